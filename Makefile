@@ -1,0 +1,44 @@
+# The two commands a newcomer needs are `make run` and `make test` (see README.md).
+# Every target installs missing Debian packages first (scripts/bootstrap).
+
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+DOC ?= tests/document/fixtures/small-document.bin
+
+RELEASE := build/release
+SANITIZE := build/sanitize
+
+.PHONY: run test build check sanitize fuzz bootstrap format clean
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release --log-level=WARNING
+	@cmake --build $(RELEASE) -j $(JOBS)
+
+run: build
+	$(RELEASE)/tools/lumivane-scene/lumivane-scene strings $(DOC)
+
+# Release tests (GCC).
+check: build
+	ctest --test-dir $(RELEASE) -j $(JOBS) --output-on-failure
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang).
+sanitize: bootstrap
+	@cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DLUMIVANE_SANITIZE=ON -DLUMIVANE_BENCH=OFF --log-level=WARNING
+	@cmake --build $(SANITIZE) -j $(JOBS)
+	ctest --test-dir $(SANITIZE) -j $(JOBS) --output-on-failure
+
+fuzz: bootstrap
+	scripts/fuzz $(FUZZ_SECONDS)
+
+# Everything CI runs: release tests, a short fuzz session, the sanitizer suite.
+test: check fuzz sanitize
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,17 @@
+#include "document/file_link_key.h"
+
+namespace lumivane {
+
+FileLinkKey ReadFileLinkKey(DS_IOF_Virtual& archive) {
+    FileLinkKey key;
+    archive.ReadString(key.path);
+    archive.ReadInt64(key.number);
+    return key;
+}
+
+void WriteFileLinkKey(DS_IOF_Virtual& archive, const FileLinkKey& key) {
+    archive.WriteString(key.path);
+    archive.WriteInt64(key.number);
+}
+
+}  // namespace lumivane
