@@ -1,0 +1,28 @@
+#pragma once
+// A speed parameter: a scaled integer whose `result` is a speed in phase units
+// per second, integrated into `phase` by Advance once per frame. Only the value
+// is stored in documents; the time state is not.
+
+#include "params/scaled_integer.h"
+
+namespace lumivane {
+
+class MediaSpeedParam : public UINTSclaleTo<float> {
+  public:
+    MediaSpeedParam() = default;
+    explicit MediaSpeedParam(std::uint32_t initial) : UINTSclaleTo(initial) {}
+    // Copies take value, scale, offset and the time state.
+    MediaSpeedParam(const MediaSpeedParam&) = default;
+    MediaSpeedParam& operator=(const MediaSpeedParam&) = default;
+    ~MediaSpeedParam() override = default;
+
+    // Advances `phase` to frame time `t` (seconds). A step longer than 0.2 s
+    // counts as 0.2 s; time going backwards restarts from `t` without a step.
+    void Advance(float t);
+
+    float step = 0.0f;
+    float phase = 0.0f;
+    float lastTime = 0.0f;
+};
+
+}  // namespace lumivane
