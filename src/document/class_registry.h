@@ -23,6 +23,8 @@ public:
     virtual ~IOF_Virtual_Reader() = default;
     virtual std::unique_ptr<DS_IOF_Item> Create(DS_IOF_Virtual& archive,
                                                 std::uint32_t version) const = 0;
+    // A default item of the class, for the tools that build documents.
+    virtual std::unique_ptr<DS_IOF_Item> New() const = 0;
 };
 
 // Creates items read as a kind of `Base` (layers, slides).
@@ -31,6 +33,7 @@ class IOF_Virtual_ReaderII {
 public:
     virtual ~IOF_Virtual_ReaderII() = default;
     virtual std::unique_ptr<Base> Create(DS_IOF_Virtual& archive, std::uint32_t version) const = 0;
+    virtual std::unique_ptr<Base> New() const = 0;
 };
 
 // Constructs a default T and lets it read its body. The stored version is
@@ -44,6 +47,7 @@ public:
         item->Read(archive, version);
         return item;
     }
+    std::unique_ptr<DS_IOF_Item> New() const override { return std::make_unique<T>(); }
 };
 
 template <class T, class Base>
@@ -54,6 +58,7 @@ public:
         item->Read(archive, version);
         return item;
     }
+    std::unique_ptr<Base> New() const override { return std::make_unique<T>(); }
 };
 
 template <class Reader>

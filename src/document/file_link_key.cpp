@@ -1,5 +1,7 @@
 #include "document/file_link_key.h"
 
+#include "document/field_visitor.h"
+
 namespace lumivane {
 
 FileLinkKey ReadFileLinkKey(DS_IOF_Virtual& archive) {
@@ -12,6 +14,13 @@ FileLinkKey ReadFileLinkKey(DS_IOF_Virtual& archive) {
 void WriteFileLinkKey(DS_IOF_Virtual& archive, const FileLinkKey& key) {
     archive.WriteString(key.path);
     archive.WriteInt64(key.number);
+}
+
+void VisitValue(FieldVisitor& visitor, const char* key, FileLinkKey& value) {
+    visitor.BeginObject(key);
+    visitor.String("path", value.path);
+    visitor.Int64("number", value.number);
+    visitor.EndObject();
 }
 
 }  // namespace lumivane

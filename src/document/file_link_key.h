@@ -22,4 +22,14 @@ struct FileLinkKey {
 FileLinkKey ReadFileLinkKey(DS_IOF_Virtual& archive);
 void WriteFileLinkKey(DS_IOF_Virtual& archive, const FileLinkKey& key);
 
+// The same, in the overload set that parameters use for their values.
+inline void ReadValue(DS_IOF_Virtual& archive, FileLinkKey& out) { out = ReadFileLinkKey(archive); }
+inline void WriteValue(DS_IOF_Virtual& archive, const FileLinkKey& value) {
+    WriteFileLinkKey(archive, value);
+}
+
+class FieldVisitor;
+// Shown to the tools as {"path": ..., "number": ...}.
+void VisitValue(FieldVisitor& visitor, const char* key, FileLinkKey& value);
+
 }  // namespace lumivane

@@ -12,10 +12,12 @@
 // The key names the field in the tools' JSON; reading and writing ignore it.
 
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "document/archive.h"
+#include "document/class_registry.h"
 #include "document/file_link_key.h"
 #include "document/guid.h"
 #include "document/list_io.h"
@@ -68,6 +70,12 @@ public:
         WithinSection(header.className, [&] { body(inner); });
     }
 
+    // A polymorphic position: the item's class is chosen by its stored name.
+    template <class Ptr, class Reader>
+    void Item(const char*, Ptr& item, const ClassRegistry<Reader>& registry) {
+        item = ReadPolymorphicSection(ar, registry);
+    }
+
     // A list: count, then elements. `element(io, value)` transfers one element.
     template <class T, class Alloc, class Element>
     void List(const char*, std::vector<T, Alloc>& values, Element&& element) {
@@ -113,6 +121,14 @@ public:
         WriteSectionHeader(ar, tag.className, tag.version);
         ItemWriter inner(ar, tag.version);
         body(inner);
+    }
+
+    template <class Ptr, class Reader>
+    void Item(const char*, const Ptr& item, const ClassRegistry<Reader>&) {
+        if (!item) {
+            throw std::logic_error("an empty item cannot be written");
+        }
+        item->Save(ar);
     }
 
     template <class T, class Alloc, class Element>

@@ -18,6 +18,7 @@ public:
         ar.ReadUnsigned(size);
     }
     void Save(DS_IOF_Virtual&) const override {}
+    void VisitFields(FieldVisitor&, const char*) override {}
 };
 class Square : public Shape {};
 class Circle : public Shape {};
@@ -54,7 +55,7 @@ TEST(DocumentRegistry, PolymorphicReadCreatesTheNamedClassWithItsVersion) {
 TEST(DocumentRegistry, ConstructorReaderPassesTheStoredVersion) {
     Registries r;
     TestThing old;
-    old.readVersion = 1;
+    old.tag.version = 1;
     old.name = u"old";
     DS_IOF_W w;
     old.Save(w);
@@ -62,7 +63,7 @@ TEST(DocumentRegistry, ConstructorReaderPassesTheStoredVersion) {
     const auto item = ReadPolymorphicSection(reader.archive(), r.things);
     const auto* thing = dynamic_cast<TestThing*>(item.get());
     ASSERT_NE(thing, nullptr);
-    EXPECT_EQ(thing->readVersion, 1u);
+    EXPECT_EQ(thing->tag.version, 1u);
     EXPECT_EQ(thing->name, u"old");
     EXPECT_EQ(thing->extra, 99u) << "a field the version does not store keeps its default";
 }
@@ -86,15 +87,18 @@ TEST(DocumentRegistry, UnknownNameIsAFormatErrorNamingTheClass) {
 }
 
 TEST(DocumentRegistry, FixedClassReadIgnoresTheStoredName) {
+    TestThing stored;
+    stored.tag = {u"AnythingAtAll", 1};
+    stored.signedValue = 12;
+    stored.name = u"kept";
     DS_IOF_W w;
-    WriteSectionHeader(w, u"AnythingAtAll", 3);
-    w.WriteSigned(12);
-    w.WriteFloat(2.0f);
+    stored.Save(w);
     ByteReader reader(w.Bytes());
-    TestBase base;
-    ReadFixedSection(reader.archive(), base);
-    EXPECT_EQ(base.signedValue, 12);
-    EXPECT_EQ(base.floatValue, 2.0f);
+    TestThing thing;
+    ReadFixedSection(reader.archive(), thing);
+    EXPECT_EQ(thing.signedValue, 12);
+    EXPECT_EQ(thing.name, u"kept");
+    EXPECT_EQ(thing.tag.version, 1u);
 }
 
 TEST(DocumentRegistry, LookupsAndFirstRegistrationWins) {
@@ -119,7 +123,6 @@ TEST(DocumentRegistry, ProcessWideRegistriesAreDistinctAndStable) {
 TEST(DocumentRegistry, NestedErrorNamesTheInnermostClassAndOffset) {
     Registries r;
     TestThing thing;
-    thing.readVersion = 2;
     DS_IOF_W w;
     thing.Save(w);
     Bytes bytes = w.Bytes();

@@ -6,52 +6,45 @@
 #include <memory>
 #include <vector>
 
-#include "document/class_registry.h"
-#include "document/file_link_key.h"
-#include "document/guid.h"
-#include "document/list_io.h"
+#include "document/stored_item.h"
 
 namespace lumivane::testing {
 
-// A base-class section nested inside its derived class's section.
-struct TestBase {
+// A base class level: its complete section is nested in its derived level's.
+class TestBase {
+public:
+    SectionTag baseTag{u"TestBase", 1};
     std::int32_t signedValue = -7;
     float floatValue = 0.5f;
 
-    void Read(DS_IOF_Virtual& ar, std::uint32_t /*version*/) {
-        ar.ReadSigned(signedValue);
-        ar.ReadFloat(floatValue);
-    }
-    void Write(DS_IOF_Virtual& ar) const {
-        WriteSectionHeader(ar, u"TestBase", 1);
-        ar.WriteSigned(signedValue);
-        ar.WriteFloat(floatValue);
+    template <class Io, class Self>
+    static void Transfer(Io& io, Self& self) {
+        io.Signed("signedValue", self.signedValue);
+        io.Float("floatValue", self.floatValue);
     }
 };
 
 // Polymorphic element; version 2 added `extra`.
-class TestThing : public DS_IOF_Item {
+class TestThing : public DS_IOF_Item, public TestBase {
 public:
-    std::uint32_t readVersion = 0;
-    TestBase base;
+    SectionTag tag{u"TestThing", 2};
     ds_string name = u"default";
     std::uint32_t extra = 99;
 
-    void Read(DS_IOF_Virtual& ar, std::uint32_t version) {
-        readVersion = version;
-        ReadFixedSection(ar, base);
-        ar.ReadString(name);
-        if (version >= 2) {
-            ar.ReadUnsigned(extra);
+    template <class Io, class Self>
+    static void Transfer(Io& io, Self& self) {
+        io.Section("base", self.baseTag,
+                   [&](auto& base) { TestBase::Transfer(base, AsBase<TestBase>(self)); });
+        io.String("name", self.name);
+        if (io.version >= 2) {
+            io.Unsigned("extra", self.extra);
         }
     }
-    void Save(DS_IOF_Virtual& ar) const override {
-        WriteSectionHeader(ar, u"TestThing", readVersion);
-        base.Write(ar);
-        ar.WriteString(name);
-        if (readVersion >= 2) {
-            ar.WriteUnsigned(extra);
-        }
+
+    void Read(DS_IOF_Virtual& ar, std::uint32_t version) { ReadItemBody(ar, version, tag, *this); }
+    void Save(DS_IOF_Virtual& ar) const override { SaveItemSection(ar, tag, *this); }
+    void VisitFields(FieldVisitor& v, const char* key) override {
+        VisitItemSection(v, key, tag, *this);
     }
 };
 
@@ -61,26 +54,27 @@ public:
     explicit TestContainer(const ClassRegistry<IOF_Virtual_Reader>& registry)
         : registry_(&registry) {}
 
+    SectionTag tag{u"TestContainer", 1};
     std::vector<std::unique_ptr<DS_IOF_Item>> things;
     FileLinkKey link;
     Guid guid;
     ResourceEntry entry;
     std::uint8_t flag = 0;
 
-    void Read(DS_IOF_Virtual& ar, std::uint32_t /*version*/) {
-        ReadList(ar, things, [&](DS_IOF_Virtual& a) { return ReadPolymorphicSection(a, *registry_); });
-        link = ReadFileLinkKey(ar);
-        guid = ReadGuid(ar);
-        ar.ReadResourceEntry(entry);
-        ar.ReadByte(flag);
+    template <class Io, class Self>
+    static void Transfer(Io& io, Self& self) {
+        io.List("things", self.things,
+                [&](auto& eio, auto& thing) { eio.Item(nullptr, thing, *self.registry_); });
+        io.Link("link", self.link);
+        io.GuidValue("guid", self.guid);
+        io.Entry("entry", self.entry);
+        io.Byte("flag", self.flag);
     }
-    void Save(DS_IOF_Virtual& ar) const override {
-        WriteSectionHeader(ar, u"TestContainer", 1);
-        WriteList(ar, things, [](DS_IOF_Virtual& a, const auto& thing) { thing->Save(a); });
-        WriteFileLinkKey(ar, link);
-        WriteGuid(ar, guid);
-        ar.WriteResourceEntry(entry);
-        ar.WriteByte(flag);
+
+    void Read(DS_IOF_Virtual& ar, std::uint32_t version) { ReadItemBody(ar, version, tag, *this); }
+    void Save(DS_IOF_Virtual& ar) const override { SaveItemSection(ar, tag, *this); }
+    void VisitFields(FieldVisitor& v, const char* key) override {
+        VisitItemSection(v, key, tag, *this);
     }
 
 private:

@@ -21,7 +21,7 @@ Bytes SmallDocument(const Fixture& f) {
     TestContainer container(f.registry);
     for (std::uint32_t version : {1u, 2u}) {
         auto thing = std::make_unique<TestThing>();
-        thing->readVersion = version;
+        thing->tag.version = version;
         thing->name = u"thing";
         container.things.push_back(std::move(thing));
     }
