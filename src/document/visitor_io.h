@@ -1,7 +1,6 @@
 #pragma once
 // The Io that runs an item's Transfer function against a FieldVisitor.
-// Parameters are visited through VisitParam overloads found by argument-
-// dependent lookup (the parameter and link headers declare them).
+// Parameters show themselves through their Visit(visitor, key) member.
 
 #include <cstdint>
 #include <memory>
@@ -37,7 +36,7 @@ public:
 
     template <class P>
     void Param(const char* key, P& p) {
-        VisitParam(visitor, key, p);
+        p.Visit(visitor, key);
     }
 
     template <class Body>

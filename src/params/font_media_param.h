@@ -28,6 +28,7 @@ class FontMediaParam : public MediaParam {
 
     void Read(DS_IOF_Virtual& archive);
     void Write(DS_IOF_Virtual& archive) const;
+    void Visit(FieldVisitor& visitor, const char* key);
 
     std::int32_t height = 32;
     std::int32_t weight = 700;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/archive.h"
+#include "document/field_visitor.h"
 #include "params/media_control.h"
 #include "params/param_io.h"
 #include "params/undo_control.h"
@@ -74,6 +75,14 @@ class MediaParamTB : public MediaParam {
         Set(v, nullptr);
     }
     void Write(DS_IOF_Virtual& archive) const { WriteValue(archive, value); }
+    // Shows the value to the scene tools, or takes it from them through Set.
+    void Visit(FieldVisitor& visitor, const char* key) {
+        T v = value;
+        VisitValue(visitor, key, v);
+        if (visitor.Supplies()) {
+            Set(v, nullptr);
+        }
+    }
 
     T value{};
 };

@@ -12,6 +12,7 @@ class MediaQuad : public MediaParam {
   public:
     void Read(DS_IOF_Virtual& archive);
     void Write(DS_IOF_Virtual& archive) const;
+    void Visit(FieldVisitor& visitor, const char* key);
 
     MediaParamTB<Vector3> corner0;
     MediaParamTB<Vector3> corner1;

@@ -18,6 +18,7 @@ class MediaRectangle : public MediaParam {
 
     void Read(DS_IOF_Virtual& archive);
     void Write(DS_IOF_Virtual& archive) const;
+    void Visit(FieldVisitor& visitor, const char* key);
 
     MediaParamT<std::int32_t> left;
     MediaParamT<std::int32_t> right;

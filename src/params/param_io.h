@@ -27,4 +27,13 @@ void WriteValue(DS_IOF_Virtual& archive, const Vector3& value);
 void WriteValue(DS_IOF_Virtual& archive, const Point& value);
 void WriteValue(DS_IOF_Virtual& archive, const ds_string& value);
 
+// The same values as the scene tools see them: numbers and strings as
+// themselves, vectors as arrays of three floats, points as {x, y}.
+class FieldVisitor;
+void VisitValue(FieldVisitor& visitor, const char* key, std::int32_t& value);
+void VisitValue(FieldVisitor& visitor, const char* key, std::uint32_t& value);
+void VisitValue(FieldVisitor& visitor, const char* key, ds_string& value);
+void VisitValue(FieldVisitor& visitor, const char* key, Vector3& value);
+void VisitValue(FieldVisitor& visitor, const char* key, Point& value);
+
 }  // namespace lumivane

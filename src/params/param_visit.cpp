@@ -1,4 +1,10 @@
-#include "params/param_visit.h"
+#include <cstdint>
+
+#include "document/field_visitor.h"
+#include "params/font_media_param.h"
+#include "params/media_quad.h"
+#include "params/media_rectangle.h"
+#include "params/param_io.h"
 
 #include <stdexcept>
 #include <string>
@@ -42,30 +48,29 @@ void VisitValue(FieldVisitor& visitor, const char* key, Point& value) {
     visitor.EndObject();
 }
 
-void VisitParam(FieldVisitor& visitor, const char* key, MediaRectangle& rectangle) {
+void MediaRectangle::Visit(FieldVisitor& visitor, const char* key) {
     visitor.BeginObject(key);
-    VisitParam(visitor, "left", rectangle.left);
-    VisitParam(visitor, "right", rectangle.right);
-    VisitParam(visitor, "top", rectangle.top);
-    VisitParam(visitor, "bottom", rectangle.bottom);
-    VisitParam(visitor, "extraA", rectangle.extraA);
-    VisitParam(visitor, "extraB", rectangle.extraB);
+    left.Visit(visitor, "left");
+    right.Visit(visitor, "right");
+    top.Visit(visitor, "top");
+    bottom.Visit(visitor, "bottom");
+    extraA.Visit(visitor, "extraA");
+    extraB.Visit(visitor, "extraB");
     visitor.EndObject();
 }
 
-void VisitParam(FieldVisitor& visitor, const char* key, MediaQuad& quad) {
+void MediaQuad::Visit(FieldVisitor& visitor, const char* key) {
     const std::uint32_t count = visitor.BeginArray(key, 4);
-    MediaParamTB<Vector3>* corners[] = {&quad.corner0, &quad.corner1, &quad.corner2,
-                                        &quad.corner3};
+    MediaParamTB<Vector3>* corners[] = {&corner0, &corner1, &corner2, &corner3};
     ExpectCount(count, 4, "a quad");
     for (MediaParamTB<Vector3>* corner : corners) {
-        VisitParam(visitor, nullptr, *corner);
+        corner->Visit(visitor, nullptr);
     }
     visitor.EndArray();
 }
 
-void VisitParam(FieldVisitor& visitor, const char* key, FontMediaParam& font) {
-    FontMediaParam copy = font;
+void FontMediaParam::Visit(FieldVisitor& visitor, const char* key) {
+    FontMediaParam copy = *this;
     visitor.BeginObject(key);
     visitor.Signed("height", copy.height);
     visitor.Signed("weight", copy.weight);
@@ -73,7 +78,7 @@ void VisitParam(FieldVisitor& visitor, const char* key, FontMediaParam& font) {
     visitor.String("face", copy.face);
     visitor.EndObject();
     if (visitor.Supplies()) {
-        font = copy;
+        *this = copy;
     }
 }
 
