@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-DOC ?= tests/document/fixtures/small-document.bin
+SCENE_TOOL := build/release/tools/lumivane-scene/lumivane-scene
 
 RELEASE := build/release
 SANITIZE := build/sanitize
@@ -17,8 +17,10 @@ build: bootstrap
 	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release --log-level=WARNING
 	@cmake --build $(RELEASE) -j $(JOBS)
 
+# Until the player exists: write the built-in sample document and show it as JSON.
 run: build
-	$(RELEASE)/tools/lumivane-scene/lumivane-scene strings $(DOC)
+	@$(SCENE_TOOL) sample -o $(RELEASE)/sample.dds
+	$(SCENE_TOOL) dump $(RELEASE)/sample.dds
 
 # Release tests (GCC).
 check: build

@@ -70,6 +70,13 @@ public:
         WithinSection(header.className, [&] { body(inner); });
     }
 
+    // A composite value without a section of its own (a table row): `body()`
+    // transfers its parts with this same Io.
+    template <class Body>
+    void Object(const char*, Body&& body) {
+        body();
+    }
+
     // A polymorphic position: the item's class is chosen by its stored name.
     template <class Ptr, class Reader>
     void Item(const char*, Ptr& item, const ClassRegistry<Reader>& registry) {
@@ -121,6 +128,11 @@ public:
         WriteSectionHeader(ar, tag.className, tag.version);
         ItemWriter inner(ar, tag.version);
         body(inner);
+    }
+
+    template <class Body>
+    void Object(const char*, Body&& body) {
+        body();
     }
 
     template <class Ptr, class Reader>

@@ -47,6 +47,13 @@ public:
         visitor.EndSection();
     }
 
+    template <class Body>
+    void Object(const char* key, Body&& body) {
+        visitor.BeginObject(key);
+        body();
+        visitor.EndObject();
+    }
+
     // A polymorphic position. When building, the visitor names the class and
     // a default item of it is created first.
     template <class Ptr, class Reader>

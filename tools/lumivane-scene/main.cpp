@@ -1,26 +1,37 @@
-// lumivane-scene: inspects scene documents.
-//
-//   lumivane-scene strings DOC   lists every stored string with its byte offset,
-//                                marking class sections (a name and its version)
+// lumivane-scene: makes and inspects scene documents.
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <string>
 #include <vector>
 
 #include "document/archive_reader.h"
 #include "document/format_error.h"
+#include "sample_document.h"
+#include "scene_json.h"
 
 namespace {
 
 using namespace lumivane;
 
 constexpr const char* kUsage =
-    "usage: lumivane-scene strings DOC\n"
-    "  strings DOC   list the strings stored in a scene document, with their offsets\n";
+    "usage: lumivane-scene COMMAND ...\n"
+    "  dump DOC [--extract DIR]   print the document as JSON; with --extract, write every\n"
+    "                             embedded file into DIR and refer to it as DIR/NAME\n"
+    "                             (relative to where the JSON is saved)\n"
+    "  build SCENE.json -o DOC    write the document a JSON file describes; \"file\"\n"
+    "                             references are relative to the JSON file\n"
+    "  sample -o DOC              write the built-in sample document\n"
+    "  strings DOC                list the strings stored in a document, with their offsets\n"
+    "exit status: 0 done, 1 the document is damaged, 2 bad arguments or a bad JSON file\n";
+
+constexpr int kBadDocument = 1;
+constexpr int kBadInput = 2;
 
 bool ReadFile(const char* path, std::vector<std::uint8_t>& out) {
     std::ifstream in(path, std::ios::binary);
@@ -92,18 +103,90 @@ int ListStrings(const std::vector<std::uint8_t>& bytes) {
     return 0;
 }
 
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+int Fail(int status, const std::string& message) {
+    std::fprintf(stderr, "lumivane-scene: %s\n", message.c_str());
+    return status;
+}
+
+int ReportBadDocument(const char* path, const FormatError& error) {
+    std::fprintf(stderr, "Cannot open file: Wrong file format.\n");
+    std::string where = std::string(path) + ": offset " + std::to_string(error.offset());
+    if (!error.className().empty()) {
+        where += ", class " + error.className();
+    }
+    return Fail(kBadDocument, where + ": " + error.detail());
+}
+
+int Dump(const char* path, const tools::DumpOptions& options) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(path, bytes)) {
+        return Fail(kBadInput, std::string("cannot read ") + path + ": " + std::strerror(errno));
+    }
+    try {
+        const tools::Json json = tools::DumpDocument(bytes, options);
+        std::printf("%s\n", json.dump(2).c_str());
+    } catch (const FormatError& error) {
+        return ReportBadDocument(path, error);
+    } catch (const std::filesystem::filesystem_error& error) {
+        return Fail(kBadInput, error.what());
+    } catch (const std::runtime_error& error) {
+        return Fail(kBadInput, error.what());
+    }
+    return 0;
+}
+
+int Build(const char* jsonPath, const char* outPath) {
+    std::ifstream in(jsonPath);
+    if (!in) {
+        return Fail(kBadInput, std::string("cannot read ") + jsonPath + ": " + std::strerror(errno));
+    }
+    tools::Json json;
+    try {
+        json = tools::Json::parse(in);
+    } catch (const tools::Json::parse_error& error) {
+        return Fail(kBadInput, std::string(jsonPath) + ": not JSON: " + error.what());
+    }
+    try {
+        const auto baseDir = std::filesystem::path(jsonPath).parent_path();
+        if (!WriteFile(outPath, tools::BuildDocument(json, baseDir))) {
+            return Fail(kBadInput, std::string("cannot write ") + outPath);
+        }
+    } catch (const tools::JsonError& error) {
+        return Fail(kBadInput, std::string(jsonPath) + ": " + error.what());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "strings") == 0) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "strings") {
         std::vector<std::uint8_t> bytes;
         if (!ReadFile(argv[2], bytes)) {
-            std::fprintf(stderr, "lumivane-scene: cannot read %s: %s\n", argv[2],
-                         std::strerror(errno));
-            return 2;
+            return Fail(kBadInput, std::string("cannot read ") + argv[2] + ": " + std::strerror(errno));
         }
         return ListStrings(bytes);
     }
-    std::fputs(kUsage, argc == 2 && std::strcmp(argv[1], "--help") == 0 ? stdout : stderr);
-    return argc == 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+    if (args.size() == 2 && args[0] == "dump") {
+        return Dump(argv[2], {});
+    }
+    if (args.size() == 4 && args[0] == "dump" && args[2] == "--extract") {
+        return Dump(argv[2], {std::filesystem::path(args[3])});
+    }
+    if (args.size() == 4 && args[0] == "build" && args[2] == "-o") {
+        return Build(argv[2], argv[4]);
+    }
+    if (args.size() == 3 && args[0] == "sample" && args[1] == "-o") {
+        return WriteFile(args[2], tools::SampleDocument()) ? 0 : Fail(kBadInput, "cannot write " + args[2]);
+    }
+    const bool help = args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
+    std::fputs(kUsage, help ? stdout : stderr);
+    return help ? 0 : kBadInput;
 }

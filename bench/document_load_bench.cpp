@@ -1,0 +1,69 @@
+// Loading a large document against copying its bytes once: loading makes one
+// copy of each embedded file and no other pass over it, so the two rates
+// should stay within a factor of two.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "document/scene_document.h"
+
+namespace {
+
+using namespace lumivane;
+
+constexpr std::size_t kEntryBytes = 4 << 20;  // 4 MiB per embedded file
+constexpr std::size_t kEntries = 32;          // 128 MiB in all
+
+const std::vector<std::uint8_t>& LargeDocument() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        SceneDocument doc;
+        auto slide = std::make_shared<DS_SlideContainer>();
+        slide->layer = std::make_shared<DS_2D_Light>();
+        doc.root.slides.push_back(slide);
+        for (std::size_t i = 0; i < kEntries; ++i) {
+            LinkedFiles files;
+            files.key = {u"C:\\Pictures\\picture.jpg", static_cast<std::int64_t>(i)};
+            ResourceEntry entry;
+            entry.name = files.key.path;
+            entry.data.resize(kEntryBytes);
+            std::memset(entry.data.data(), static_cast<int>(i), kEntryBytes);
+            entry.size = kEntryBytes;
+            files.entries.push_back(std::move(entry));
+            doc.resources.images.push_back(std::move(files));
+        }
+        return SaveSceneDocument(doc);
+    }();
+    return bytes;
+}
+
+void BM_LoadDocument(benchmark::State& state) {
+    const auto& bytes = LargeDocument();
+    for (auto _ : state) {
+        LoadedSceneDocument loaded = LoadSceneDocument(bytes);
+        benchmark::DoNotOptimize(loaded.end);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// The floor: one copy of the same bytes into fresh allocations of the same sizes.
+void BM_CopyEmbeddedBytes(benchmark::State& state) {
+    const auto& bytes = LargeDocument();
+    for (auto _ : state) {
+        std::vector<ByteVector> copies(kEntries);
+        for (std::size_t i = 0; i < kEntries; ++i) {
+            copies[i].resize(kEntryBytes);
+            std::memcpy(copies[i].data(), bytes.data() + i * kEntryBytes, kEntryBytes);
+        }
+        benchmark::DoNotOptimize(copies.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyEmbeddedBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

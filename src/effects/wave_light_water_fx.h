@@ -1,0 +1,153 @@
+#pragma once
+// Effects that animate the painted part of the picture over the whole picture
+// quad: travelling waves, pulsing light, the underwater wobble and the lit
+// water surface.
+
+#include <cstdint>
+
+#include "document/file_link.h"
+#include "effects/fx_constructor.h"
+#include "params/media_color.h"
+
+namespace lumivane {
+
+class DS_WavesFX : public DS_FX_Constructor {
+public:
+    SectionTag wavesTag{u"DS_WavesFX", 1};
+
+    UINTSclaleTo<float> amplitude{50};  // 0.00025 per unit: 0.0125
+    UINTSclaleTo<float> frequency{50};  // 0.001 + 0.0005 per unit: 0.026 (a wavelength)
+    MediaParamT<std::uint32_t> angle{0};  // wave direction in degrees
+    MediaParamT<std::int32_t> parallelWaves{0};
+    // Run time, following `angle` and `parallelWaves`.
+    Vector4 waveDirection;
+    Vector4 waveNormal;
+
+    DS_WavesFX();
+
+    // R turns about z by (360 - angle) degrees: `waveDirection` = (1, 0, 0, 0) R;
+    // `waveNormal` = (0, 1, 0, 0) R, or (-1, 0, 0, 0) R with parallel waves:
+    // (cos a, -sin a), and (sin a, cos a) or (-cos a, sin a).
+    void UpdateWaveVectors();
+
+    template <class Io, class Self>
+    static void Transfer(Io& io, Self& self) {
+        io.Param("amplitude", self.amplitude);
+        io.Param("frequency", self.frequency);
+        io.Param("angle", self.angle);
+        io.Param("parallelWaves", self.parallelWaves);
+        io.Section("base", self.fxTag, [&](auto& base) {
+            DS_FX_Constructor::Transfer(base, AsBase<DS_FX_Constructor>(self));
+        });
+        if constexpr (Io::kReading) {
+            self.UpdateWaveVectors();
+        }
+    }
+
+    void Read(DS_IOF_Virtual& ar, std::uint32_t v) { ReadItemBody(ar, v, wavesTag, *this); }
+    void Save(DS_IOF_Virtual& ar) const override { SaveItemSection(ar, wavesTag, *this); }
+    void VisitFields(FieldVisitor& v, const char* key) override {
+        VisitItemSection(v, key, wavesTag, *this);
+    }
+};
+
+class DS_LightFX : public DS_FX_Constructor {
+public:
+    SectionTag lightTag{u"DS_LightFX", 1};
+
+    UINTSclaleTo<float> intensity{40};  // 0.01 per unit: 0.4, the peak multiplier
+    MediaParamT<std::int32_t> mode{0};  // 0 smooth pulse, 1 blink, 2 or more flicker
+
+    DS_LightFX();
+
+    template <class Io, class Self>
+    static void Transfer(Io& io, Self& self) {
+        io.Param("intensity", self.intensity);
+        io.Param("mode", self.mode);
+        io.Section("base", self.fxTag, [&](auto& base) {
+            DS_FX_Constructor::Transfer(base, AsBase<DS_FX_Constructor>(self));
+        });
+    }
+
+    void Read(DS_IOF_Virtual& ar, std::uint32_t v) { ReadItemBody(ar, v, lightTag, *this); }
+    void Save(DS_IOF_Virtual& ar) const override { SaveItemSection(ar, lightTag, *this); }
+    void VisitFields(FieldVisitor& v, const char* key) override {
+        VisitItemSection(v, key, lightTag, *this);
+    }
+};
+
+// Not created by a registry: the fake underwater layer embeds one.
+class DS_UnderwaterFX : public DS_FX_Constructor {
+public:
+    SectionTag underwaterTag{u"DS_UnderwaterFX", 1};
+
+    UINTSclaleTo<float> amplitude{50};  // 0.000125 per unit: 0.00625
+    UINTSclaleTo<float> frequency{50};  // 0.001 + 0.002 per unit: 0.101 (a wavelength)
+
+    DS_UnderwaterFX();
+
+    template <class Io, class Self>
+    static void Transfer(Io& io, Self& self) {
+        io.Param("amplitude", self.amplitude);
+        io.Param("frequency", self.frequency);
+        io.Section("base", self.fxTag, [&](auto& base) {
+            DS_FX_Constructor::Transfer(base, AsBase<DS_FX_Constructor>(self));
+        });
+    }
+
+    void Read(DS_IOF_Virtual& ar, std::uint32_t v) { ReadItemBody(ar, v, underwaterTag, *this); }
+    void Save(DS_IOF_Virtual& ar) const override { SaveItemSection(ar, underwaterTag, *this); }
+    void VisitFields(FieldVisitor& v, const char* key) override {
+        VisitItemSection(v, key, underwaterTag, *this);
+    }
+};
+
+class DS_WaterFX : public DS_FX_Constructor {
+public:
+    SectionTag waterTag{u"DS_WaterFX", 1};
+
+    UINTSclaleTo<float> surfaceCurve{20};  // 0.0001 per unit: 0.002
+    UINTSclaleTo<float> bumpStrength{20};  // 0.001 per unit: 0.02
+    UINTSclaleTo<float> flowStep{20};      // 0.00025 per unit: 0.005
+    UINTSclaleTo<float> flowScale{20};     // 0.001 + 0.0005 per unit: 0.011
+    MediaParamT<std::uint32_t> angle{40};  // flow direction in degrees
+    UINTSclaleTo<float> shadows{0};        // 0.01 per unit
+    UINTSclaleTo<float> lightHeight{0};    // 0.1 per unit
+    MediaColor waterColor{0x00FFFFFF};
+    DS_ImageFileLink bumpMap{kCommonResources, 89};
+    // Run time.
+    Vector4 bumpTransform;
+    Vector2 flowDirection;  // follows `angle`
+
+    DS_WaterFX();
+
+    // `flowDirection` = (1, 0) turned by +angle degrees: (cos angle, sin angle).
+    void UpdateFlowDirection();
+
+    template <class Io, class Self>
+    static void Transfer(Io& io, Self& self) {
+        io.Param("surfaceCurve", self.surfaceCurve);
+        io.Param("bumpStrength", self.bumpStrength);
+        io.Param("flowStep", self.flowStep);
+        io.Param("flowScale", self.flowScale);
+        io.Param("angle", self.angle);
+        io.Param("shadows", self.shadows);
+        io.Param("lightHeight", self.lightHeight);
+        io.Param("waterColor", self.waterColor);
+        io.Param("bumpMap", self.bumpMap);
+        io.Section("base", self.fxTag, [&](auto& base) {
+            DS_FX_Constructor::Transfer(base, AsBase<DS_FX_Constructor>(self));
+        });
+        if constexpr (Io::kReading) {
+            self.UpdateFlowDirection();
+        }
+    }
+
+    void Read(DS_IOF_Virtual& ar, std::uint32_t v) { ReadItemBody(ar, v, waterTag, *this); }
+    void Save(DS_IOF_Virtual& ar) const override { SaveItemSection(ar, waterTag, *this); }
+    void VisitFields(FieldVisitor& v, const char* key) override {
+        VisitItemSection(v, key, waterTag, *this);
+    }
+};
+
+}  // namespace lumivane

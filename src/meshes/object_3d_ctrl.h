@@ -1,0 +1,42 @@
+#pragma once
+// The shared level of the 3D object controls (butterflies, clock): how many
+// model instances a control shows, their size, and the texture and mesh of one
+// of its mesh batches. The concrete controls say which batch these feed.
+
+#include <cstdint>
+
+#include "document/file_link.h"
+#include "objects/view_obj_ctrl.h"
+#include "params/media_param.h"
+
+namespace lumivane {
+
+class DS_3D_Obj_Ctrl : public DS_ViewObjCtrl {
+  public:
+    SectionTag objCtrlTag{u"DS_3D_Obj_Ctrl", 1};
+
+    MediaParamT<std::uint32_t> count{1};
+    MediaParamT<std::uint32_t> size{50};  // unit chosen by the concrete control
+    DS_ImageFileLink texture;
+    DS_MeshFile mesh;
+
+    // The view level's `speed` keeps its default of 50 (real time).
+    // The base level's section comes last.
+    template <class Io, class Self>
+    static void Transfer(Io& io, Self& self) {
+        io.Param("count", self.count);
+        io.Param("size", self.size);
+        io.Param("texture", self.texture);
+        io.Param("mesh", self.mesh);
+        io.Section("base", self.viewTag, [&](auto& base) {
+            DS_ViewObjCtrl::Transfer(base, AsBase<DS_ViewObjCtrl>(self));
+        });
+    }
+
+  protected:
+    DS_3D_Obj_Ctrl() = default;
+    DS_3D_Obj_Ctrl(const DS_3D_Obj_Ctrl&) = default;
+    DS_3D_Obj_Ctrl& operator=(const DS_3D_Obj_Ctrl&) = default;
+};
+
+}  // namespace lumivane

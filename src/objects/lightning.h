@@ -1,0 +1,89 @@
+#pragma once
+// The lightning generator: a branching bolt between the string's two points
+// that grows, flickers, fades and pauses, drawn as a glow and a core.
+
+#include <cstdint>
+#include <vector>
+
+#include "objects/particle_generators.h"
+#include "params/media_param.h"
+#include "params/scaled_integer.h"
+#include "platform/gfxutil/vector.h"
+
+namespace lumivane {
+
+// One point of a bolt chain; `branch` is the chain that grows from it.
+struct LightningNode {
+    Vector3 position;  // scene pixels
+    float width = 0;   // width factor
+    float strike = 0;  // strike parameter: 1 at the bolt's start, 0 at its end
+    std::vector<LightningNode> branch;
+};
+
+class DS_LightningGN : public DS_StringGenerator {
+  public:
+    SectionTag lightningTag{u"DS_LightningGN", 1};
+
+    MediaParamT<std::uint32_t> coreWidth{0};     // pixels at width factor 1
+    MediaParamT<std::uint32_t> subdivisions{0};  // midpoint passes of the main chain
+    UINTSclaleTo<float> jaggedness;              // sideways offset per segment length
+    MediaParamT<std::uint32_t> seed{0};
+    UINTSclaleTo<float> branchLength;  // of the remaining distance to the end
+    UINTSclaleTo<float> branchAngle;   // radians; value 100 is a right angle
+    UINTSclaleTo<float> taper;         // width factor of a chain's end
+    MediaParamT<std::uint32_t> branches1{0};
+    MediaParamT<std::uint32_t> branches2{0};
+    MediaParamT<std::uint32_t> branches3{0};
+    MediaParamT<std::uint32_t> strikeMs{0};
+    MediaParamT<std::uint32_t> fadeMs{0};
+    MediaParamT<std::uint32_t> flickerMs{0};
+    MediaParamT<std::uint32_t> pauseMinMs{0};
+    MediaParamT<std::uint32_t> pauseMaxMs{0};
+    MediaParamT<std::uint32_t> delayMinMs{0};
+    MediaParamT<std::uint32_t> delayMaxMs{0};
+    UINTSclaleTo<float> flickerAmount;
+    MediaParamT<std::uint32_t> glowWidth{0};        // pixels at width factor 1
+    MediaParamT<std::int32_t> randomEachStrike{0};  // 0: every bolt grows from `seed`
+
+    // The bolt and its strike cycle (runtime only).
+    std::vector<LightningNode> tree;
+    float timer = 0;  // milliseconds into the current cycle
+    float lastTime = 0;
+    std::uint32_t pause = 0;  // this cycle's pause and delay, milliseconds
+    std::uint32_t delay = 0;
+
+    DS_LightningGN();
+
+    template <class Io, class Self>
+    static void Transfer(Io& io, Self& self) {
+        io.Param("coreWidth", self.coreWidth);
+        io.Param("subdivisions", self.subdivisions);
+        io.Param("jaggedness", self.jaggedness);
+        io.Param("seed", self.seed);
+        io.Param("branchLength", self.branchLength);
+        io.Param("branchAngle", self.branchAngle);
+        io.Param("taper", self.taper);
+        io.Param("branches1", self.branches1);
+        io.Param("branches2", self.branches2);
+        io.Param("branches3", self.branches3);
+        io.Param("strikeMs", self.strikeMs);
+        io.Param("fadeMs", self.fadeMs);
+        io.Param("flickerMs", self.flickerMs);
+        io.Param("pauseMinMs", self.pauseMinMs);
+        io.Param("pauseMaxMs", self.pauseMaxMs);
+        io.Param("delayMinMs", self.delayMinMs);
+        io.Param("delayMaxMs", self.delayMaxMs);
+        io.Param("flickerAmount", self.flickerAmount);
+        io.Param("glowWidth", self.glowWidth);
+        io.Param("randomEachStrike", self.randomEachStrike);
+        io.Section("base", self.stringTag, [&](auto& base) {
+            DS_StringGenerator::Transfer(base, AsBase<DS_StringGenerator>(self));
+        });
+    }
+
+    void Read(DS_IOF_Virtual& ar, std::uint32_t version);
+    void Save(DS_IOF_Virtual& ar) const override;
+    void VisitFields(FieldVisitor& visitor, const char* key) override;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,76 @@
+#pragma once
+// Motionless sprites at a fixed centre: the static object, the flower that
+// sways about its centre and the discharge whose strip jumps between frames.
+
+#include <cstdint>
+
+#include "objects/base_sprite_prop.h"
+#include "params/media_param.h"
+#include "params/media_rectangle.h"
+
+namespace lumivane {
+
+class DS_StatObjConstructor : public DS_ParticleSystemCtrl {
+  public:
+    SectionTag statObjTag{u"DS_StatObjConstructor", 2};
+
+    // Left, right, top, bottom; extraA and extraB hold the centre x and y.
+    MediaRectangle bounds;
+    MediaParamT<std::uint32_t> rotation{0};  // degrees
+
+    // Version 1 kept the flips here; a sprite section that stores them
+    // (its version 5 on) is read later and wins.
+    template <class Io, class Self>
+    static void Transfer(Io& io, Self& self) {
+        io.Param("bounds", self.bounds);
+        io.Param("rotation", self.rotation);
+        if (io.version < 2) {
+            io.Param("legacyFlipV", self.flipV);
+            io.Param("legacyFlipH", self.flipH);
+        }
+        io.Section("base", self.spriteTag, [&](auto& base) {
+            DS_BaseSpriteProp::Transfer(base, AsBase<DS_BaseSpriteProp>(self));
+        });
+    }
+
+    void Read(DS_IOF_Virtual& ar, std::uint32_t version);
+    void Save(DS_IOF_Virtual& ar) const override;
+    void VisitFields(FieldVisitor& visitor, const char* key) override;
+};
+
+class DS_FlowerConstructor : public DS_StatObjConstructor {
+  public:
+    SectionTag flowerTag{u"DS_FlowerConstructor", 1};
+
+    float swayAmplitude = 1.5f;  // degrees
+
+    template <class Io, class Self>
+    static void Transfer(Io& io, Self& self) {
+        io.Float("swayAmplitude", self.swayAmplitude);
+        io.Section("base", self.statObjTag, [&](auto& base) {
+            DS_StatObjConstructor::Transfer(base, AsBase<DS_StatObjConstructor>(self));
+        });
+    }
+
+    void Read(DS_IOF_Virtual& ar, std::uint32_t version);
+    void Save(DS_IOF_Virtual& ar) const override;
+    void VisitFields(FieldVisitor& visitor, const char* key) override;
+};
+
+class DS_DischargeConstructor : public DS_StatObjConstructor {
+  public:
+    SectionTag dischargeTag{u"DS_DischargeConstructor", 1};
+
+    template <class Io, class Self>
+    static void Transfer(Io& io, Self& self) {
+        io.Section("base", self.statObjTag, [&](auto& base) {
+            DS_StatObjConstructor::Transfer(base, AsBase<DS_StatObjConstructor>(self));
+        });
+    }
+
+    void Read(DS_IOF_Virtual& ar, std::uint32_t version);
+    void Save(DS_IOF_Virtual& ar) const override;
+    void VisitFields(FieldVisitor& visitor, const char* key) override;
+};
+
+}  // namespace lumivane
