@@ -1,0 +1,47 @@
+#pragma once
+// An OpenGL 3.3 core context handed to the device, with the framebuffer that
+// present() shows. The context owner keeps it alive longer than the device.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/gfx/image.h"
+
+namespace lumivane::gfx {
+
+class GlContext {
+  public:
+    GlContext() = default;
+    GlContext(const GlContext&) = delete;
+    GlContext& operator=(const GlContext&) = delete;
+    virtual ~GlContext() = default;
+
+    virtual bool makeCurrent() = 0;
+    // The framebuffer presentation draws into (bottom-up, as a window's).
+    virtual uint32_t framebuffer() const = 0;
+    virtual uint32_t width() const = 0;
+    virtual uint32_t height() const = 0;
+    // Follows a new back-buffer size; false when that failed.
+    virtual bool resize(uint32_t width, uint32_t height) = 0;
+    // Shows the framebuffer; swap interval one where there is a display.
+    virtual void swapBuffers() = 0;
+    // The last presented frame, row 0 at the top. Window contexts have one
+    // only while keepFrames is on (it costs a read-back per frame).
+    virtual Image readFrame() = 0;
+    virtual void keepFrames(bool /*keep*/) {}
+};
+
+// A context without a window: EGL on Mesa's surfaceless platform with a
+// framebuffer object of any size. Null when EGL or OpenGL 3.3 is missing.
+std::unique_ptr<GlContext> createHeadlessContext(uint32_t width, uint32_t height);
+
+// A context drawing into an existing X11 window. xlibDisplay is the Xlib
+// Display* that owns the window and must outlive the context. Swaps wait for
+// vertical blank (interval one). Null on failure.
+std::unique_ptr<GlContext> createX11WindowContext(void* xlibDisplay, unsigned long window);
+
+// A context with a plain top-level window of its own on $DISPLAY, for
+// previews and tests. Null without a display.
+std::unique_ptr<GlContext> createX11PreviewContext(uint32_t width, uint32_t height);
+
+}  // namespace lumivane::gfx

@@ -1,0 +1,149 @@
+#include <string>
+
+#include "gl_fixture.h"
+#include "platform/gfxutil/matrix.h"
+
+namespace lumivane::gfx::test {
+namespace {
+
+using GfxEffect = GfxGlFixture;
+
+constexpr const char* kTinted = R"(
+technique Tinted
+    pass P0
+        renderstate AlphaBlendEnable true
+        renderstate SrcBlend SrcAlpha
+        renderstate DestBlend InvSrcAlpha
+        samplerstate picture MagFilter Point
+        fragment <<END
+#version 330 core
+in vec4 v_diffuse;
+in vec4 v_tc0;
+uniform sampler2D picture;
+uniform vec4 tint;
+layout(location = 0) out vec4 color;
+void main() { color = texture(picture, v_tc0.xy) * tint * v_diffuse; }
+END
+technique Flat
+    pass P0
+        fragment <<END
+#version 330 core
+uniform vec4 tint;
+uniform float weights[3];
+layout(location = 0) out vec4 color;
+void main() { color = vec4(tint.bgr * weights[2], 1.0); }
+END
+)";
+
+TEST_F(GfxEffect, FragmentProgramUnderTheFixedVertexPipeline) {
+    std::string error;
+    Effect effect = device_->createEffect(kTinted, &error);
+    ASSERT_TRUE(effect) << error;
+    EXPECT_TRUE(effect.hasParameter("tint"));
+    EXPECT_TRUE(effect.hasParameter("picture"));
+    EXPECT_FALSE(effect.hasParameter("u_viewport"));
+    const uint32_t texels[2] = {0xFFFF8000, 0xFF00FF80};
+    Texture picture = makeTexture(Format::A8R8G8B8, 2, 1, texels);
+    effect.setTexture("picture", picture);
+    effect.setVector("tint", {1, 0.5f, 1, 0.5f});
+    effect.setFloat("no such parameter", 3);
+
+    device_->clear(clearFlags::Target, 0xFF0000FF, 1, 0);
+    ASSERT_EQ(effect.begin(), 1u);
+    ASSERT_TRUE(effect.beginPass(0));
+    drawQuad(0, 0, 8, 4, 0xFFFFFFFF);
+    effect.endPass();
+    effect.end();
+    EXPECT_EQ(device_->renderState(RenderState::AlphaBlendEnable), 0u)
+        << "end() restores the states";
+
+    // Texel times tint, alpha 0.5, blended over opaque blue: rgb = src·0.5 + dst·0.5, a = 0.5² +
+    // 1·0.5.
+    Image image = readBackBuffer();
+    const float g0 = 128 / 255.0f;
+    EXPECT_TRUE(pixelNear(image, 1, 1, argbF(0.75f, 0.5f, 0.5f * g0 * 0.5f, 0.5f)));
+    EXPECT_TRUE(pixelNear(image, 5, 1, argbF(0.75f, 0, 0.5f * 0.5f, 0.5f * g0 + 0.5f)));
+    EXPECT_TRUE(pixelNear(image, 9, 1, 0xFF0000FF));
+}
+
+TEST_F(GfxEffect, TechniquesAreChosenByName) {
+    Effect effect = device_->createEffect(kTinted, nullptr);
+    ASSERT_TRUE(effect);
+    EXPECT_TRUE(effect.setTechnique("Flat"));
+    EXPECT_FALSE(effect.setTechnique("Missing"));
+    effect.setVector("tint", {0.2f, 0.4f, 0.6f, 1});  // one value for every pass that declares it
+    const float weights[3] = {0, 0, 0.5f};
+    effect.setFloatArray("weights", weights, 3);
+    effect.begin();
+    effect.beginPass(0);
+    drawQuad(0, 0, 4, 4, 0xFFFFFFFF);
+    effect.endPass();
+    effect.end();
+    EXPECT_TRUE(pixelNear(readBackBuffer(), 2, 2, argbF(1, 0.3f, 0.2f, 0.1f)));
+}
+
+TEST_F(GfxEffect, VertexProgramWritesDirect3DClipSpace) {
+    const char* source = R"(
+technique T
+    pass P
+        vertex <<END
+#version 330 core
+layout(location = 0) in vec4 a_position;
+layout(location = 2) in vec4 a_diffuse;
+uniform mat4 toClip;
+out vec4 colour;
+void main() { gl_Position = toClip * vec4(a_position.xyz, 1.0); colour = a_diffuse; }
+END
+        fragment <<END
+#version 330 core
+in vec4 colour;
+layout(location = 0) out vec4 color;
+void main() { color = colour; }
+END
+)";
+    std::string error;
+    Effect effect = device_->createEffect(source, &error);
+    ASSERT_TRUE(effect) << error;
+    // Pixels as world units, shifted by the fourth row: the quad [1, 5) lands on [3, 7) x [2, 6).
+    effect.setMatrix("toClip", translation(2, 1, 0) * orthoOffCenterLH(0, 16, 16, 0, 0, 1));
+    struct V {
+        float x, y, z;
+        uint32_t color;
+    };
+    const V quad[4] = {{0.5f, 0.5f, 0.5f, 0xFF00FF00},
+                       {4.5f, 0.5f, 0.5f, 0xFF00FF00},
+                       {0.5f, 4.5f, 0.5f, 0xFF00FF00},
+                       {4.5f, 4.5f, 0.5f, 0xFF00FF00}};
+    device_->clear(clearFlags::Target, 0xFF000000, 1, 0);
+    device_->setFVF(fvf::XYZ | fvf::Diffuse);
+    effect.begin();
+    effect.beginPass(0);
+    device_->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(V));
+    effect.endPass();
+    effect.end();
+    Image image = readBackBuffer();
+    for (uint32_t y = 0; y < 9; ++y) {
+        for (uint32_t x = 0; x < 9; ++x) {
+            const bool inside = x >= 3 && x < 7 && y >= 2 && y < 6;
+            EXPECT_TRUE(pixelNear(image, x, y, inside ? 0xFF00FF00 : 0xFF000000));
+        }
+    }
+}
+
+TEST_F(GfxEffect, ProgramsThatFailToBuildGiveAnEmptyEffect) {
+    const char* broken =
+        "technique T\n pass Broken\n  fragment <<END\n#version 330 core\nvoid main() { oops "
+        "}\nEND\n";
+    std::string error;
+    Effect effect = device_->createEffect(broken, &error);
+    EXPECT_FALSE(effect);
+    EXPECT_NE(error.find("Broken"), std::string::npos) << error;
+    EXPECT_NE(error.find("error"), std::string::npos)
+        << "carries the compiler's message: " << error;
+    EXPECT_EQ(effect.begin(), 0u);
+    EXPECT_FALSE(effect.beginPass(0));
+    effect.end();
+}
+
+}  // namespace
+}  // namespace lumivane::gfx::test
