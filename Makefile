@@ -5,6 +5,8 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 SCENE_TOOL := build/release/tools/lumivane-scene/lumivane-scene
 
+# Tests that open windows get a virtual X server of their own.
+CTEST = xvfb-run -a ctest --output-on-failure -j $(JOBS)
 RELEASE := build/release
 SANITIZE := build/sanitize
 
@@ -24,14 +26,14 @@ run: build
 
 # Release tests (GCC).
 check: build
-	ctest --test-dir $(RELEASE) -j $(JOBS) --output-on-failure
+	$(CTEST) --test-dir $(RELEASE)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang).
 sanitize: bootstrap
 	@cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
 		-DCMAKE_CXX_COMPILER=clang++ -DLUMIVANE_SANITIZE=ON -DLUMIVANE_BENCH=OFF --log-level=WARNING
 	@cmake --build $(SANITIZE) -j $(JOBS)
-	ctest --test-dir $(SANITIZE) -j $(JOBS) --output-on-failure
+	$(CTEST) --test-dir $(SANITIZE)
 
 fuzz: bootstrap
 	scripts/fuzz $(FUZZ_SECONDS)

@@ -1,6 +1,6 @@
-// Loading a large document against copying its bytes once: loading makes one
-// copy of each embedded file and no other pass over it, so the two rates
-// should stay within a factor of two.
+// Loading a large document against a plain memcpy of its bytes: loading makes
+// one copy of each embedded file and no other pass over it, so the load should
+// take less than twice as long as the memcpy.
 
 #include <benchmark/benchmark.h>
 
@@ -47,8 +47,22 @@ void BM_LoadDocument(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-// The floor: one copy of the same bytes into fresh allocations of the same sizes.
-void BM_CopyEmbeddedBytes(benchmark::State& state) {
+// The floor: a plain memcpy of the whole document into a buffer made once.
+void BM_Memcpy(benchmark::State& state) {
+    const auto& bytes = LargeDocument();
+    std::vector<std::uint8_t> copy(bytes.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// The same copy into fresh allocations of the embedded files' sizes, as
+// loading makes them: this adds the first touch of new memory, which the
+// kernel has to hand out zeroed.
+void BM_MemcpyIntoFreshAllocations(benchmark::State& state) {
     const auto& bytes = LargeDocument();
     for (auto _ : state) {
         std::vector<ByteVector> copies(kEntries);
@@ -57,12 +71,14 @@ void BM_CopyEmbeddedBytes(benchmark::State& state) {
             std::memcpy(copies[i].data(), bytes.data() + i * kEntryBytes, kEntryBytes);
         }
         benchmark::DoNotOptimize(copies.data());
+        benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
 BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyEmbeddedBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyIntoFreshAllocations)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

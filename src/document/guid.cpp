@@ -1,5 +1,7 @@
 #include "document/guid.h"
 
+#include <random>
+
 namespace lumivane {
 
 namespace {
@@ -56,6 +58,21 @@ ds_string Guid::ToString() const {
     }
     text.push_back(u'}');
     return text;
+}
+
+Guid Guid::New() {
+    static std::random_device source;
+    Guid guid;
+    for (std::size_t i = 0; i < guid.bytes.size(); i += 4) {
+        const std::uint32_t word = source();
+        for (std::size_t k = 0; k < 4; ++k) {
+            guid.bytes[i + k] = static_cast<std::uint8_t>(word >> (8 * k));
+        }
+    }
+    // The third group is stored little-endian: its high byte carries the version.
+    guid.bytes[7] = static_cast<std::uint8_t>((guid.bytes[7] & 0x0F) | 0x40);
+    guid.bytes[8] = static_cast<std::uint8_t>((guid.bytes[8] & 0x3F) | 0x80);
+    return guid;
 }
 
 Guid ReadGuid(DS_IOF_Virtual& archive) {

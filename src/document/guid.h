@@ -20,6 +20,9 @@ struct Guid {
     static std::optional<Guid> Parse(std::u16string_view text);
     // Upper-case braced form.
     ds_string ToString() const;
+    // A fresh random (version 4) GUID, for items created new. Uses the
+    // system's entropy, never the scene's shared random generator.
+    static Guid New();
 
     friend auto operator<=>(const Guid&, const Guid&) = default;
 };

@@ -7,6 +7,8 @@
 #include "document/file_link.h"
 #include "effects/fx_constructor.h"
 #include "params/media_color.h"
+#include "params/media_param.h"
+#include "params/media_quad.h"
 
 namespace lumivane {
 
@@ -22,16 +24,21 @@ public:
     UINTSclaleTo<float> density{100};       // 0.01 per unit, offset -1: 0.0
     UINTSclaleTo<float> brightness{15};     // 0.02 per unit: 0.3
     UINTSclaleTo<float> patternScale{100};  // 0.01 per unit: 1.0
+    // The brush quad and reserved value that version 2 keeps in this
+    // section, written back as read.
+    MediaQuad legacyBrushQuad;
+    MediaParamTB<std::int32_t> legacyReservedValue{0};
 
     DS_FireFX();
 
     // Version 2 keeps the brush quad and the reserved value in this section,
-    // because its base section does not carry them yet; version 1 stores no
-    // fields of its own.
+    // because a base section before its version 3 does not carry them; they
+    // become the item's values only where the base section does not store
+    // its own. Version 1 stores no fields of its own.
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {
         if (io.version == 2) {
-            io.Param("legacyBrushQuad", self.brushQuad);
+            io.Param("legacyBrushQuad", self.legacyBrushQuad);
         }
         if (io.version >= 2) {
             io.Param("color1", self.color1);
@@ -40,7 +47,7 @@ public:
             io.Param("pattern", self.pattern);
             io.Param("noise", self.noise);
             if (io.version == 2) {
-                io.Param("legacyReservedValue", self.reservedValue);
+                io.Param("legacyReservedValue", self.legacyReservedValue);
             }
             io.Param("density", self.density);
             io.Param("brightness", self.brightness);
@@ -49,6 +56,12 @@ public:
         io.Section("base", self.fxTag, [&](auto& base) {
             DS_FX_Constructor::Transfer(base, AsBase<DS_FX_Constructor>(self));
         });
+        if constexpr (Io::kReading) {
+            if (io.version == 2 && self.fxTag.version < 3) {
+                self.brushQuad = self.legacyBrushQuad;
+                self.reservedValue.Set(self.legacyReservedValue.value, nullptr);
+            }
+        }
     }
 
     void Read(DS_IOF_Virtual& ar, std::uint32_t v) { ReadItemBody(ar, v, fireTag, *this); }

@@ -24,10 +24,6 @@ namespace lumivane {
 // The resource module that holds the default effect programs and images.
 inline constexpr char16_t kCommonResources[] = u"common_res.dll";
 
-// A new mask identity: a random (version 4) GUID from the system's entropy
-// source. Identities are not scene randomness, so the scene generator is not used.
-Guid NewMaskId();
-
 class DS_FX_Constructor : public DS_ABObj_Constructor {
 public:
     SectionTag fxTag{u"DS_FX_Constructor", 3};

@@ -1,10 +1,10 @@
 #include "layers/fake_lake.h"
 
-#include "effects/fx_constructor.h"
+#include "document/guid.h"
 
 namespace lumivane {
 
-FakeLake2D::FakeLake2D() : bumpId(NewMaskId()) {
+FakeLake2D::FakeLake2D() : bumpId(Guid::New()) {
     speed.SetScale(0.02f, 0.0f);
     rippleRepeat.SetScale(0.01f, 0.0f);
     horizon.SetScale(-0.005f, 0.5f);

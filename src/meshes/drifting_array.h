@@ -4,6 +4,8 @@
 // of copies, and the motion settings that all copies share.
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "document/resource_entry.h"
 #include "objects/ab_obj_constructor.h"
@@ -38,12 +40,24 @@ class DS_3D_in_2D_array_Constructor : public DS_ABObj_Constructor {
     ResourceEntry texture;  // the picture put on the model
     MediaParamT<std::uint32_t> count{0};
     DriftParams drift;
+    // The leading copy of the name, as read. The base level's `name` is the
+    // item's name; this copy is only written back, so that a document whose
+    // two copies differ keeps both. A new item has none and writes its name
+    // in both places.
+    std::optional<ds_string> leadingName;
 
     // The one version there is. The name is stored twice: first here, then
     // in the base level's section, which comes last.
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {
-        io.String("leadingName", self.name);
+        if constexpr (Io::kReading) {
+            ds_string leading;
+            io.String("leadingName", leading);
+            self.leadingName = std::move(leading);
+        } else {
+            ds_string leading = self.leadingName.value_or(self.name);
+            io.String("leadingName", leading);
+        }
         io.Param("count", self.count);
         io.Entry("mesh", self.mesh);
         io.Entry("texture", self.texture);

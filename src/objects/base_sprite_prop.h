@@ -44,6 +44,9 @@ public:
     std::vector<ResourceEntry> legacyRecords;
     ResourceEntry legacyRecord;
     std::vector<float> legacyFloats;
+    // The speed that blocks before version 3 store at this level; it stands
+    // for the view level's `speed` and is written back as stored.
+    std::uint32_t legacySpeed = 50;
 
     // The base level's section comes first.
     template <class Io, class Self>
@@ -53,7 +56,10 @@ public:
         });
         io.Param("count", self.count);
         if (io.version < 3) {
-            io.Param("legacySpeed", self.speed);
+            io.Unsigned("legacySpeed", self.legacySpeed);
+            if constexpr (Io::kReading) {
+                self.speed.Set(self.legacySpeed, nullptr);
+            }
         }
         io.Param("spriteSize", self.spriteSize);
         io.Param("transparency", self.transparency);

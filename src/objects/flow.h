@@ -62,6 +62,9 @@ class DS_FlowConstructor : public DS_ParticleSystemCtrl {
     // motion, 3 mirrored to follow the vertical motion.
     MediaParamT<std::int32_t> orientation{0};
     std::array<DS_BoundControl, 4> edgeBounds;  // indexed by Edge
+    // Version 2's orientation word as read (non-zero: turned with the flow),
+    // written back unchanged.
+    std::int32_t legacyOrientation = 0;
 
     // The flow vectors (runtime only).
     Vector4 flowDir;
@@ -78,13 +81,7 @@ class DS_FlowConstructor : public DS_ParticleSystemCtrl {
         io.Param("jitterRate", self.jitterRate);
         io.Float("flowSpeed", self.flowSpeed);
         if (io.version == 2) {
-            if constexpr (Io::kReading) {
-                std::int32_t turned = 0;
-                io.Signed("legacyOrientation", turned);
-                self.orientation.Set(turned != 0 ? 1 : 0, nullptr);
-            } else {
-                io.Param("legacyOrientation", self.orientation);
-            }
+            io.Signed("legacyOrientation", self.legacyOrientation);
         }
         if (io.version >= 3) {
             io.Param("orientation", self.orientation);
@@ -101,6 +98,11 @@ class DS_FlowConstructor : public DS_ParticleSystemCtrl {
         io.Section("base", self.spriteTag, [&](auto& base) {
             DS_BaseSpriteProp::Transfer(base, AsBase<DS_BaseSpriteProp>(self));
         });
+        if constexpr (Io::kReading) {
+            if (io.version == 2) {
+                self.orientation.Set(self.legacyOrientation != 0 ? 1 : 0, nullptr);
+            }
+        }
     }
 
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);

@@ -17,20 +17,30 @@ class DS_StatObjConstructor : public DS_ParticleSystemCtrl {
     // Left, right, top, bottom; extraA and extraB hold the centre x and y.
     MediaRectangle bounds;
     MediaParamT<std::uint32_t> rotation{0};  // degrees
+    // The flips that version 1 keeps at this level, written back as read.
+    MediaParamTB<std::int32_t> legacyFlipV{0};
+    MediaParamTB<std::int32_t> legacyFlipH{0};
 
-    // Version 1 kept the flips here; a sprite section that stores them
-    // (its version 5 on) is read later and wins.
+    // Version 1 kept the flips here. They become the item's flips only when
+    // the sprite section does not store its own (before its version 5); a
+    // sprite section that stores them wins.
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {
         io.Param("bounds", self.bounds);
         io.Param("rotation", self.rotation);
         if (io.version < 2) {
-            io.Param("legacyFlipV", self.flipV);
-            io.Param("legacyFlipH", self.flipH);
+            io.Param("legacyFlipV", self.legacyFlipV);
+            io.Param("legacyFlipH", self.legacyFlipH);
         }
         io.Section("base", self.spriteTag, [&](auto& base) {
             DS_BaseSpriteProp::Transfer(base, AsBase<DS_BaseSpriteProp>(self));
         });
+        if constexpr (Io::kReading) {
+            if (io.version < 2 && self.spriteTag.version < 5) {
+                self.flipV.Set(self.legacyFlipV.value, nullptr);
+                self.flipH.Set(self.legacyFlipH.value, nullptr);
+            }
+        }
     }
 
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);

@@ -75,9 +75,10 @@ inline void WriteCentralBlock(DS_IOF_W& w, std::uint32_t fxVersion) {
     WriteFxBlock(w, fxVersion);
 }
 
-// Fire at `version`, with the base section of the same generation (version 2
-// keeps the quad and the reserved value in the fire section).
-inline Bytes FireBytes(std::uint32_t version) {
+// Fire at `version`, by default with the base section of the same generation
+// (version 2 keeps the quad and the reserved value in the fire section; a base
+// section of version 3 stores other ones of its own).
+inline Bytes FireBytes(std::uint32_t version, std::uint32_t fxVersion = 0) {
     DS_IOF_W w;
     WriteSectionHeader(w, u"DS_FireFX", version);
     if (version == 2) {
@@ -96,7 +97,7 @@ inline Bytes FireBytes(std::uint32_t version) {
         w.WriteUnsigned(30);  // brightness
         w.WriteUnsigned(50);  // patternScale
     }
-    WriteFxBlock(w, version, 92);
+    WriteFxBlock(w, fxVersion != 0 ? fxVersion : version, 92);
     return w.Bytes();
 }
 
@@ -315,6 +316,7 @@ inline std::vector<StoredCase> EveryStoredForm() {
         {"fire v1", FireBytes(1)},
         {"fire v2", FireBytes(2)},
         {"fire v3", FireBytes(3)},
+        {"fire v2 over a base v3 with another quad and reserved value", FireBytes(2, 3)},
         {"drift v1", MoveBytes(1)},
         {"drift v2", MoveBytes(2)},
         {"stream v1", WaterfallBytes()},

@@ -136,6 +136,16 @@ TEST(EffectsStoredForm, OlderVersionsReadIntoDefaultsAndRedirectedMembers) {
              EXPECT_FLOAT_EQ(fx.patternScale.result, 0.5f);
              EXPECT_FLOAT_EQ(fx.scale.result, 1.4f);
          }},
+        {"fire v2 over base v3: the base section's quad and reserved value win",
+         FireBytes(2, 3),
+         [](DS_IOF_Item& item) {
+             auto& fx = As<DS_FireFX>(item);
+             EXPECT_EQ(Corners(fx.brushQuad), kQuad);
+             EXPECT_EQ(fx.reservedValue.value, 7);
+             EXPECT_EQ(Corners(fx.legacyBrushQuad), kOtherQuad) << "kept as stored";
+             EXPECT_EQ(fx.legacyReservedValue.value, 9);
+             EXPECT_EQ(fx.color1.value, 0x00008040u);
+         }},
         {"fire v3: quad and reserved value in the base section", FireBytes(3),
          [](DS_IOF_Item& item) {
              auto& fx = As<DS_FireFX>(item);

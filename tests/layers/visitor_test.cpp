@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "document/recording_visitor.h"
 #include "layer_bytes.h"
 #include "layer_registry.h"
-#include "field_log.h"
 
 namespace lumivane::testing {
 namespace {
@@ -31,7 +31,7 @@ TEST(LayersVisitor, DescribedLayersRebuildToTheSameBytes) {
     for (const auto& [name, bytes] : documents) {
         SCOPED_TRACE(name);
         const auto layer = layers.Read(bytes);
-        FieldLog described;
+        RecordingVisitor described;
         layer->VisitFields(described, "layer");
         EXPECT_TRUE(described.repeatedKeys.empty()) << described.repeatedKeys.front();
 
@@ -39,7 +39,7 @@ TEST(LayersVisitor, DescribedLayersRebuildToTheSameBytes) {
         const auto* classReader = layers.registry.Find(ReadSectionHeader(reader.archive()).className);
         ASSERT_NE(classReader, nullptr);
         auto rebuilt = classReader->New();
-        FieldLog supplier(described.values);
+        RecordingVisitor supplier(described.values);
         rebuilt->VisitFields(supplier, "layer");
         EXPECT_EQ(Saved(*rebuilt), bytes);
     }

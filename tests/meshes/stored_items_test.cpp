@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "document/archive_writer.h"
 #include "document/class_registry.h"
+#include "document/recording_visitor.h"
 #include "document/test_bytes.h"
 #include "meshes/butterfly_constructor.h"
 #include "meshes/clock_constructor.h"
 #include "meshes/drifting_array.h"
-#include "meshes/recording_visitor.h"
 
 namespace lumivane::testing {
 namespace {
@@ -118,10 +119,11 @@ ResourceEntry LeafTexture() {
     return entry;
 }
 
-Bytes ArrayBytes(std::uint32_t fallAngle = 270) {
+// The name is stored twice; old documents may hold another leading copy.
+Bytes ArrayBytes(std::uint32_t fallAngle = 270, const char16_t* leadingName = u"Leaves") {
     DS_IOF_W w;
     WriteSectionHeader(w, u"DS_3D_in_2D_array_Constructor", 1);
-    w.WriteString(u"Leaves");
+    w.WriteString(leadingName);
     w.WriteUnsigned(25);  // count
     w.WriteResourceEntry(LeafMesh());
     w.WriteResourceEntry(LeafTexture());
@@ -207,6 +209,8 @@ TEST(MeshesStoredItems, EveryVersionRoundTripsByteForByte) {
         {"clock 1", ClockBytes()},
         {"clock 1 over a version 1 view block", ClockBytes(1)},
         {"array 1", ArrayBytes()},
+        {"array 1, leading copy of the name differs", ArrayBytes(270, u"Old leaves")},
+        {"array 1, empty leading copy of the name", ArrayBytes(270, u"")},
         {"array 1, custom item", Saved(*CustomArray())},
         {"butterfly 2, custom item", Saved(*CustomButterfly())},
     };
@@ -295,6 +299,19 @@ TEST(MeshesStoredItems, ArrayFieldsLandInTheirMembers) {
     EXPECT_EQ(item->drift.fallAngle, 270u);
 }
 
+// The base level's copy is the item's name; the leading copy is kept apart.
+TEST(MeshesStoredItems, ArrayKeepsTheLeadingNameApart) {
+    const Registry registry;
+    const auto item =
+        LoadAs<DS_3D_in_2D_array_Constructor>(registry, ArrayBytes(270, u"Old leaves"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->name, u"Leaves");
+    EXPECT_EQ(item->leadingName, u"Old leaves");
+
+    EXPECT_EQ(DS_3D_in_2D_array_Constructor().leadingName, std::nullopt)
+        << "a new item writes its name in both places";
+}
+
 TEST(MeshesStoredItems, ReadFallAngleSetsTheScreenDirections) {
     const Registry registry;
     const struct {
@@ -375,7 +392,8 @@ TEST(MeshesStoredItems, CutAtEveryByteRaisesFormatError) {
 TEST(MeshesStoredItems, ToolsRebuildTheSameItemFromUniqueKeys) {
     const Registry registry;
     for (const Bytes& bytes :
-         {ButterflyBytes(1), ButterflyBytes(2, 1), ClockBytes(), ArrayBytes()}) {
+         {ButterflyBytes(1), ButterflyBytes(2, 1), ClockBytes(), ArrayBytes(),
+          ArrayBytes(270, u"Old leaves")}) {
         const auto item = Load(registry, bytes);
         ASSERT_NE(item, nullptr);
         RecordingVisitor described;

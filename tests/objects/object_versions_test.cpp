@@ -47,6 +47,7 @@ TEST(ObjectsVersions, FlowOrientationAndEdges) {
                                                           : FlowItem(r.flowVersion, r.stored));
         ASSERT_NE(flow, nullptr);
         EXPECT_EQ(flow->orientation.value, r.orientation);
+        EXPECT_EQ(flow->legacyOrientation, r.flowVersion == 2 ? r.stored : 0) << "kept as stored";
         EXPECT_EQ(flow->flowTag.version, r.flowVersion);
         EXPECT_EQ(flow->flowAngle.value, 200u);
         EXPECT_EQ(flow->flowSpeed, 150.5f);
@@ -85,6 +86,7 @@ TEST(ObjectsVersions, StaticObjectFlips) {
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->flipV.value, r.flipV);
         EXPECT_EQ(item->flipH.value, r.flipH);
+        EXPECT_EQ(item->legacyFlipV.value, item->statObjTag.version == 1 ? 1 : 0) << "as stored";
         EXPECT_EQ(item->rotation.value, 90u);
         EXPECT_EQ(item->bounds.extraA.value, 200) << "centre x";
         EXPECT_EQ(item->bounds.extraB.value, 150) << "centre y";

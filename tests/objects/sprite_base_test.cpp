@@ -41,13 +41,14 @@ void WriteViewBlock(DS_IOF_W& w, std::uint32_t version, std::uint32_t speed) {
     w.WriteString(u"Sparkles");
 }
 
-// A sprite block of `version` with the oldest view block and, where the
-// version stores one, a sprite-level speed of 80.
-Bytes SpriteBlock(std::uint32_t version) {
+// A sprite block of `version` with a view block of `viewVersion` (speed 30
+// where it stores one) and, where the version stores one, a sprite-level
+// speed of 80.
+Bytes SpriteBlock(std::uint32_t version, std::uint32_t viewVersion = 1) {
     DS_IOF_W w;
     WriteSectionHeader(w, u"Sprites", 1);
     WriteSectionHeader(w, u"DS_BaseSpriteProp", version);
-    WriteViewBlock(w, 1, 0);
+    WriteViewBlock(w, viewVersion, 30);
     w.WriteUnsigned(12);  // count
     if (version < 3) {
         w.WriteUnsigned(80);  // speed, stored at this level by old versions
@@ -105,14 +106,25 @@ std::unique_ptr<Sprites> Load(const Bytes& bytes) {
 }
 
 TEST(ObjectsSpriteBase, EveryVersionRoundTrips) {
-    for (std::uint32_t version = 1; version <= 6; ++version) {
-        SCOPED_TRACE(version);
-        const Bytes bytes = SpriteBlock(version);
-        const auto item = Load(bytes);
-        DS_IOF_W w;
-        item->Save(w);
-        EXPECT_EQ(w.Bytes(), bytes);
+    for (std::uint32_t viewVersion : {1u, 2u}) {
+        // Old sprite blocks (below 3) came with view blocks that store no speed.
+        for (std::uint32_t version = viewVersion == 1 ? 1 : 3; version <= 6; ++version) {
+            SCOPED_TRACE(::testing::Message() << "sprite " << version << ", view " << viewVersion);
+            const Bytes bytes = SpriteBlock(version, viewVersion);
+            const auto item = Load(bytes);
+            DS_IOF_W w;
+            item->Save(w);
+            EXPECT_EQ(w.Bytes(), bytes);
+        }
     }
+}
+
+TEST(ObjectsSpriteBase, OldSpriteBlocksSpeedWinsOverTheViewBlocks) {
+    // Should both levels store a speed, the sprite level's is read last and counts.
+    const auto item = Load(SpriteBlock(2, 2));
+    EXPECT_EQ(item->speed.value, 80u);
+    EXPECT_EQ(item->legacySpeed, 80u);
+    EXPECT_EQ(Load(SpriteBlock(3, 2))->speed.value, 30u);
 }
 
 TEST(ObjectsSpriteBase, VersionRules) {

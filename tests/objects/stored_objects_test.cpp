@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "document/archive_writer.h"
+#include "document/recording_visitor.h"
 #include "document/test_bytes.h"
 #include "object_blocks.h"
 #include "object_registry.h"
-#include "recording_visitor.h"
 
 namespace lumivane::testing {
 namespace {
@@ -32,6 +32,7 @@ std::vector<Case> AllStoredForms() {
         {"grass", GrassItem()},
         {"static object v1", StatObjItem(1, 4)},
         {"static object v2", StatObjItem(2, 6)},
+        {"static object v1 over a sprite v6 with other flips", StatObjItem(1, 6)},
         {"flower, static v1", FlowerItem(1)},
         {"flower, static v2", FlowerItem(2)},
         {"discharge, static v1", DischargeItem(1)},
@@ -47,6 +48,7 @@ std::vector<Case> AllStoredForms() {
         cases.push_back({"flow v" + std::to_string(version), FlowItem(version, 1)});
         cases.push_back({"rain, flow v" + std::to_string(version), RainItem(version, 0)});
     }
+    cases.push_back({"flow v2, orientation word 5", FlowItem(2, 5)});
     return cases;
 }
 

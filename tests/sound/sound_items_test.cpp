@@ -4,8 +4,8 @@
 
 #include "document/archive_writer.h"
 #include "document/class_registry.h"
+#include "document/recording_visitor.h"
 #include "document/test_bytes.h"
-#include "meshes/recording_visitor.h"
 #include "sound/sound_ctrl.h"
 
 namespace lumivane::testing {
