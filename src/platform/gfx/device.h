@@ -98,7 +98,11 @@ class Device {
     virtual void present() = 0;
 
     // Lost/reset cycle. reset() takes the new back-buffer size (0 keeps the
-    // current one); managed resources survive it.
+    // current one); managed resources survive it and states return to their
+    // defaults. As in Direct3D, it fails and leaves the device NotReset while
+    // a default-pool resource, render target, depth surface or back-buffer
+    // handle is still held (by the caller or an effect parameter): release
+    // them when the device is lost and create them again after the reset.
     virtual DeviceStatus status() const = 0;
     virtual bool reset(uint32_t width, uint32_t height) = 0;
     // Test hook: behave as if the device was lost (status() then NotReset).

@@ -597,33 +597,48 @@ class GlDevice final : public Device {
             return {};
         }
         TextureDesc desc{format, width, height, levels, usageFlags, pool};
-        return Texture(std::make_shared<GlTexture>(link_, desc, tex));
+        auto texture = std::make_shared<GlTexture>(link_, desc, tex);
+        if (pool == Pool::Default)
+            texture->countInDefaultPool(defaultPool_);
+        return Texture(std::move(texture));
     }
 
     Surface createRenderTarget(uint32_t width, uint32_t height, Format format) override {
         if (format != Format::A8R8G8B8 && format != Format::X8R8G8B8)
             return {};
-        return createRenderbuffer(width, height, format, GL_RGBA8, usage::RenderTarget);
+        Surface s = createRenderbuffer(width, height, format, GL_RGBA8, usage::RenderTarget);
+        if (s)
+            s.object()->countInDefaultPool(defaultPool_);
+        return s;
     }
 
     Surface createDepthStencilSurface(uint32_t width, uint32_t height) override {
-        return createRenderbuffer(width, height, Format::D24S8, GL_DEPTH24_STENCIL8,
-                                  usage::DepthStencil);
+        Surface s = createRenderbuffer(width, height, Format::D24S8, GL_DEPTH24_STENCIL8,
+                                       usage::DepthStencil);
+        if (s)
+            s.object()->countInDefaultPool(defaultPool_);
+        return s;
     }
 
     VertexBuffer createVertexBuffer(uint32_t bytes, uint32_t /*usage*/, uint32_t format,
-                                    Pool /*pool*/) override {
+                                    Pool pool) override {
         GLuint buffer = createBuffer(bytes);
         if (buffer == 0)
             return {};
-        return VertexBuffer(std::make_shared<GlBuffer>(link_, bytes, format, buffer));
+        auto object = std::make_shared<GlBuffer>(link_, bytes, format, buffer);
+        if (pool == Pool::Default)
+            object->countInDefaultPool(defaultPool_);
+        return VertexBuffer(std::move(object));
     }
 
-    IndexBuffer createIndexBuffer(uint32_t bytes, uint32_t /*usage*/, Pool /*pool*/) override {
+    IndexBuffer createIndexBuffer(uint32_t bytes, uint32_t /*usage*/, Pool pool) override {
         GLuint buffer = createBuffer(bytes);
         if (buffer == 0)
             return {};
-        return IndexBuffer(std::make_shared<GlBuffer>(link_, bytes, 0, buffer));
+        auto object = std::make_shared<GlBuffer>(link_, bytes, 0, buffer);
+        if (pool == Pool::Default)
+            object->countInDefaultPool(defaultPool_);
+        return IndexBuffer(std::move(object));
     }
 
     // Targets --------------------------------------------------------------
@@ -834,8 +849,29 @@ class GlDevice final : public Device {
             width = backBuffer_.desc().width;
         if (height == 0)
             height = backBuffer_.desc().height;
-        // Every state returns to its default, as after creation.
+        // Every state returns to its default, as after creation; that also
+        // lets go of the resources the device itself held.
         state_ = DeviceState{};
+        renderTarget_ = backBuffer_;
+        depthSurface_ = autoDepth_;
+        targetsDirty_ = true;
+        state_.viewport = {0, 0, backBuffer_.desc().width, backBuffer_.desc().height, 0, 1};
+        // Direct3D refuses a reset while default-pool resources or back-buffer
+        // handles are held; doing the same catches callers that would keep
+        // them across a real device loss. The device and its current target
+        // hold the back buffer and depth surface twice each.
+        const int64_t held = defaultPool_->live;
+        const bool backBufferHeld =
+            backBuffer_.shared().use_count() > 2 || autoDepth_.shared().use_count() > 2;
+        if (held > 0 || backBufferHeld) {
+            if (debugEnabled()) {
+                std::fprintf(
+                    stderr, "gfx: reset refused: %lld default-pool resources%s still held\n",
+                    static_cast<long long>(held), backBufferHeld ? " and the back buffer" : "");
+            }
+            status_ = DeviceStatus::NotReset;
+            return false;
+        }
         if (!context_.resize(width, height) || !createBackBuffer(width, height)) {
             status_ = DeviceStatus::NotReset;
             return false;
@@ -908,7 +944,8 @@ class GlDevice final : public Device {
     bool createBackBuffer(uint32_t width, uint32_t height) {
         Surface color =
             createRenderbuffer(width, height, Format::X8R8G8B8, GL_RGBA8, usage::RenderTarget);
-        Surface depth = createDepthStencilSurface(width, height);
+        Surface depth = createRenderbuffer(width, height, Format::D24S8, GL_DEPTH24_STENCIL8,
+                                           usage::DepthStencil);
         if (!color || !depth)
             return false;
         backBuffer_ = color;
@@ -1197,6 +1234,8 @@ class GlDevice final : public Device {
 
     GlContext& context_;
     std::shared_ptr<GlLink> link_;
+    std::shared_ptr<detail::DefaultPoolCount> defaultPool_ =
+        std::make_shared<detail::DefaultPoolCount>();
     DeviceState state_;
     DeviceStatus status_ = DeviceStatus::Ok;
     Surface backBuffer_;

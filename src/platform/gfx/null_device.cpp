@@ -137,11 +137,22 @@ class NullEffect final : public detail::EffectObject {
     }
     void setFloats(std::string_view, const float*, uint32_t) override {}
     void setInt(std::string_view, int32_t) override {}
-    void setTexture(std::string_view, const Texture&) override {}
+    // Held like the OpenGL device's effects hold them.
+    void setTexture(std::string_view name, const Texture& texture) override {
+        for (auto& [held, value] : textures_) {
+            if (held == name) {
+                value = texture;
+                return;
+            }
+        }
+        if (hasParameter(name))
+            textures_.emplace_back(std::string(name), texture);
+    }
 
   private:
     std::shared_ptr<std::vector<std::string>> calls_;
     std::vector<std::string> names_;
+    std::vector<std::pair<std::string, Texture>> textures_;
     size_t technique_ = 0;
 };
 
@@ -181,24 +192,31 @@ Texture NullDevice::createTexture(uint32_t width, uint32_t height, uint32_t leve
     const uint32_t full = fullMipCount(width, height);
     if (levels == 0 || levels > full)
         levels = full;
-    return Texture(std::make_shared<NullTexture>(
-        TextureDesc{format, width, height, levels, usageFlags, pool}));
+    auto texture =
+        std::make_shared<NullTexture>(TextureDesc{format, width, height, levels, usageFlags, pool});
+    if (pool == Pool::Default)
+        texture->countInDefaultPool(defaultPool_);
+    return Texture(std::move(texture));
 }
 
 Surface NullDevice::createRenderTarget(uint32_t width, uint32_t height, Format format) {
     record(text("createRenderTarget(%u, %u, %d)", width, height, static_cast<int>(format)));
     if (width == 0 || height == 0)
         return {};
-    return Surface(std::make_shared<NullSurface>(
-        SurfaceDesc{format, width, height, usage::RenderTarget}, nullptr));
+    auto surface = std::make_shared<NullSurface>(
+        SurfaceDesc{format, width, height, usage::RenderTarget}, nullptr);
+    surface->countInDefaultPool(defaultPool_);
+    return Surface(std::move(surface));
 }
 
 Surface NullDevice::createDepthStencilSurface(uint32_t width, uint32_t height) {
     record(text("createDepthStencilSurface(%u, %u)", width, height));
     if (width == 0 || height == 0)
         return {};
-    return Surface(std::make_shared<NullSurface>(
-        SurfaceDesc{Format::D24S8, width, height, usage::DepthStencil}, nullptr));
+    auto surface = std::make_shared<NullSurface>(
+        SurfaceDesc{Format::D24S8, width, height, usage::DepthStencil}, nullptr);
+    surface->countInDefaultPool(defaultPool_);
+    return Surface(std::move(surface));
 }
 
 VertexBuffer NullDevice::createVertexBuffer(uint32_t bytes, uint32_t usageFlags, uint32_t fvf,
@@ -207,14 +225,20 @@ VertexBuffer NullDevice::createVertexBuffer(uint32_t bytes, uint32_t usageFlags,
                 static_cast<int>(pool)));
     if (bytes == 0)
         return {};
-    return VertexBuffer(std::make_shared<NullBuffer>(bytes, fvf));
+    auto buffer = std::make_shared<NullBuffer>(bytes, fvf);
+    if (pool == Pool::Default)
+        buffer->countInDefaultPool(defaultPool_);
+    return VertexBuffer(std::move(buffer));
 }
 
 IndexBuffer NullDevice::createIndexBuffer(uint32_t bytes, uint32_t usageFlags, Pool pool) {
     record(text("createIndexBuffer(%u, 0x%X, %d)", bytes, usageFlags, static_cast<int>(pool)));
     if (bytes == 0)
         return {};
-    return IndexBuffer(std::make_shared<NullBuffer>(bytes, 0));
+    auto buffer = std::make_shared<NullBuffer>(bytes, 0);
+    if (pool == Pool::Default)
+        buffer->countInDefaultPool(defaultPool_);
+    return IndexBuffer(std::move(buffer));
 }
 
 Effect NullDevice::createEffect(std::string_view source, std::string* errors) {
@@ -384,11 +408,23 @@ bool NullDevice::reset(uint32_t width, uint32_t height) {
     if (height == 0)
         height = backBuffer_.desc().height;
     state_ = DeviceState{};
+    renderTarget_ = backBuffer_;
+    depthSurface_ = autoDepth_;
+    state_.viewport = {0, 0, backBuffer_.desc().width, backBuffer_.desc().height, 0, 1};
+    // As in Direct3D, nothing that a reset cannot keep may still be held: the
+    // device and its current target hold the back buffer and depth surface
+    // twice each.
+    if (defaultPool_->live > 0 || backBuffer_.shared().use_count() > 2 ||
+        autoDepth_.shared().use_count() > 2) {
+        status_ = DeviceStatus::NotReset;
+        return false;
+    }
     backBuffer_ = Surface(std::make_shared<NullSurface>(
         SurfaceDesc{Format::X8R8G8B8, width, height, usage::RenderTarget}, nullptr));
-    depthSurface_ = Surface(std::make_shared<NullSurface>(
+    autoDepth_ = Surface(std::make_shared<NullSurface>(
         SurfaceDesc{Format::D24S8, width, height, usage::DepthStencil}, nullptr));
     renderTarget_ = backBuffer_;
+    depthSurface_ = autoDepth_;
     state_.viewport = {0, 0, width, height, 0, 1};
     status_ = DeviceStatus::Ok;
     return true;

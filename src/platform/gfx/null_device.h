@@ -92,8 +92,11 @@ class NullDevice final : public Device {
     DeviceState state_;
     DeviceStatus status_ = DeviceStatus::Ok;
     Surface backBuffer_;
+    Surface autoDepth_;
     Surface renderTarget_;
     Surface depthSurface_;
+    std::shared_ptr<detail::DefaultPoolCount> defaultPool_ =
+        std::make_shared<detail::DefaultPoolCount>();
     std::shared_ptr<std::vector<std::string>> calls_ = std::make_shared<std::vector<std::string>>();
     uint32_t drawCount_ = 0;
 };

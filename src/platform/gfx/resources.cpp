@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace lumivane::gfx {
 
@@ -19,6 +20,14 @@ DeviceObject::DeviceObject() {
 }
 DeviceObject::~DeviceObject() {
     --liveObjects;
+    if (defaultPool_)
+        --defaultPool_->live;
+}
+void DeviceObject::countInDefaultPool(std::shared_ptr<DefaultPoolCount> count) {
+    if (defaultPool_ || !count)
+        return;
+    defaultPool_ = std::move(count);
+    ++defaultPool_->live;
 }
 }  // namespace detail
 

@@ -25,12 +25,24 @@ uint32_t fullMipCount(uint32_t width, uint32_t height);
 
 namespace detail {
 
+// One device's live objects that a reset cannot keep: default-pool resources,
+// render targets and depth surfaces.
+struct DefaultPoolCount {
+    int64_t live = 0;
+};
+
 class DeviceObject {
   public:
     DeviceObject();
     DeviceObject(const DeviceObject&) = delete;
     DeviceObject& operator=(const DeviceObject&) = delete;
     virtual ~DeviceObject();
+
+    // Counts the object in its device's default pool for as long as it lives.
+    void countInDefaultPool(std::shared_ptr<DefaultPoolCount> count);
+
+  private:
+    std::shared_ptr<DefaultPoolCount> defaultPool_;
 };
 
 class SurfaceObject : public DeviceObject {

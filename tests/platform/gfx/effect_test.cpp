@@ -8,6 +8,8 @@ namespace {
 
 using GfxEffect = GfxGlFixture;
 
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
 constexpr const char* kTinted = R"(
 technique Tinted
     pass P0
@@ -130,19 +132,105 @@ END
     }
 }
 
-TEST_F(GfxEffect, ProgramsThatFailToBuildGiveAnEmptyEffect) {
-    const char* broken =
-        "technique T\n pass Broken\n  fragment <<END\n#version 330 core\nvoid main() { oops "
-        "}\nEND\n";
+constexpr const char* kTwoPasses = R"(
+technique Single
+    pass Only
+        fragment <<END
+#version 330 core
+layout(location = 0) out vec4 color;
+void main() { color = vec4(0.0, 0.0, 1.0, 1.0); }
+END
+technique Layered
+    pass Base
+        fragment <<END
+#version 330 core
+uniform float level;
+layout(location = 0) out vec4 color;
+void main() { color = vec4(level, 0.0, 0.0, 1.0); }
+END
+    pass Added
+        renderstate AlphaBlendEnable true
+        renderstate SrcBlend One
+        renderstate DestBlend One
+        fragment <<END
+#version 330 core
+uniform vec4 tint;
+layout(location = 0) out vec4 color;
+void main() { color = vec4(0.0, tint.g, 0.0, 0.0); }
+END
+)";
+
+TEST_F(GfxEffect, EveryPassOfTheChosenTechniqueDraws) {
     std::string error;
-    Effect effect = device_->createEffect(broken, &error);
-    EXPECT_FALSE(effect);
-    EXPECT_NE(error.find("Broken"), std::string::npos) << error;
-    EXPECT_NE(error.find("error"), std::string::npos)
-        << "carries the compiler's message: " << error;
-    EXPECT_EQ(effect.begin(), 0u);
-    EXPECT_FALSE(effect.beginPass(0));
+    Effect effect = device_->createEffect(kTwoPasses, &error);
+    ASSERT_TRUE(effect) << error;
+    ASSERT_TRUE(effect.setTechnique("Layered"));
+    EXPECT_FALSE(effect.setTechnique("Missing")) << "keeps Layered";
+    effect.setFloat("level", 0.5f);
+    effect.setVector("tint", {0, 0.75f, 0, 0});
+    // Names the effect does not have change nothing.
+    effect.setFloat("levels", 1);
+    effect.setInt("tint2", 3);
+    effect.setMatrix("world", Matrix::identity());
+    effect.setTexture("picture", makeTexture(Format::A8R8G8B8, 1, 1, &kWhite));
+    EXPECT_FALSE(effect.hasParameter("picture"));
+
+    device_->clear(clearFlags::Target, 0xFF000000, 1, 0);
+    const uint32_t passes = effect.begin();
+    ASSERT_EQ(passes, 2u);
+    for (uint32_t pass = 0; pass < passes; ++pass) {
+        ASSERT_TRUE(effect.beginPass(pass));
+        drawQuad(0, 0, 8, 8, kWhite);
+        effect.endPass();
+    }
     effect.end();
+    Image image = readBackBuffer();
+    // The base pass's red, then the added pass's green on top; no blue from the other technique.
+    EXPECT_TRUE(pixelNear(image, 3, 3, argbF(1, 0.5f, 0.75f, 0)));
+    EXPECT_TRUE(pixelNear(image, 12, 3, 0xFF000000));
+    EXPECT_EQ(device_->renderState(RenderState::AlphaBlendEnable), 0u);
+}
+
+struct BrokenEffect {
+    const char* name;
+    const char* source;
+    const char* pass;  // the pass the error names
+};
+
+TEST_F(GfxEffect, ProgramsThatFailToBuildGiveAnEmptyEffect) {
+    const BrokenEffect cases[] = {
+        {"fragment program does not compile",
+         "technique T\n pass Broken\n  fragment <<END\n#version 330 core\nvoid main() { oops "
+         "}\nEND\n",
+         "Broken"},
+        {"vertex program does not compile",
+         "technique T\n pass BadVertex\n  vertex <<END\n#version 330 core\nvoid main() { "
+         "gl_Position = nowhere; }\nEND\n  fragment <<END\n#version 330 core\nout vec4 c;\nvoid "
+         "main() { c = vec4(1.0); }\nEND\n",
+         "BadVertex"},
+        {"does not link: a function declared but never defined",
+         "technique T\n pass Unlinked\n  fragment <<END\n#version 330 core\nvec4 "
+         "helper();\nout vec4 c;\nvoid main() { c = helper(); }\nEND\n",
+         "Unlinked"},
+        {"a later technique's second pass",
+         "technique Good\n pass P\n  fragment <<END\n#version 330 core\nout vec4 c;\nvoid "
+         "main() { c = vec4(1.0); }\nEND\ntechnique Bad\n pass Fine\n  fragment "
+         "<<END\n#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\nEND\n pass "
+         "Second\n  fragment <<END\n#version 330 core\nvoid main() { c = 1; }\nEND\n",
+         "Second"},
+    };
+    for (const BrokenEffect& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        Effect effect = device_->createEffect(c.source, &error);
+        EXPECT_FALSE(effect);
+        EXPECT_NE(error.find(std::string("pass ") + c.pass), std::string::npos) << error;
+        EXPECT_NE(error.find("error"), std::string::npos)
+            << "carries the compiler's message: " << error;
+        EXPECT_EQ(effect.begin(), 0u);
+        EXPECT_FALSE(effect.beginPass(0));
+        effect.end();
+    }
 }
 
 }  // namespace

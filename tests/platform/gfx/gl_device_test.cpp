@@ -4,6 +4,7 @@
 
 #include "gl_fixture.h"
 #include "platform/gfxutil/matrix.h"
+#include "reset_rules.h"
 
 namespace lumivane::gfx::test {
 namespace {
@@ -257,6 +258,62 @@ TEST_F(GfxDevice, AlphaBlendingAndColourWriteMask) {
     EXPECT_TRUE(pixelNear(image, 12, 3, argb(0x20, 0, 100, 255)));
 }
 
+struct BlendCase {
+    const char* name;
+    bool enable;
+    uint32_t source;
+    uint32_t dest;
+    uint32_t writeMask;
+};
+
+// The factor's weight for a source alpha, for the factors scene code uses.
+float blendWeight(uint32_t factor, float sourceAlpha) {
+    switch (factor) {
+        case blend::Zero:
+            return 0;
+        case blend::SrcAlpha:
+            return sourceAlpha;
+        case blend::InvSrcAlpha:
+            return 1 - sourceAlpha;
+        default:
+            return 1;
+    }
+}
+
+TEST_F(GfxDevice, BlendCombinationsFollowTheBlendFormula) {
+    using blend::InvSrcAlpha, blend::One, blend::SrcAlpha, blend::Zero;
+    constexpr uint32_t kAll = 0xF;
+    constexpr uint32_t kRgb = colorWrite::Red | colorWrite::Green | colorWrite::Blue;
+    const BlendCase cases[] = {
+        {"SrcAlpha, InvSrcAlpha", true, SrcAlpha, InvSrcAlpha, kAll},
+        {"SrcAlpha, One", true, SrcAlpha, One, kAll},
+        {"One, One (saturates)", true, One, One, kAll},
+        {"One, InvSrcAlpha", true, One, InvSrcAlpha, kAll},
+        {"One, Zero", true, One, Zero, kAll},
+        {"blend off ignores the factors", false, SrcAlpha, InvSrcAlpha, kAll},
+        {"no alpha in the write mask keeps the target's alpha", true, SrcAlpha, One, kRgb},
+    };
+    constexpr uint32_t kDest = argb(0x60, 0x40, 0x80, 0xC0);
+    constexpr uint32_t kSource = argb(0x90, 0xF0, 0x50, 0x20);
+    const ColorValue d = colorFromArgb(kDest), src = colorFromArgb(kSource);
+    for (const BlendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        device_->clear(clearFlags::Target, kDest, 1, 0);
+        device_->setRenderState(RenderState::AlphaBlendEnable, c.enable ? 1 : 0);
+        device_->setRenderState(RenderState::SrcBlend, c.source);
+        device_->setRenderState(RenderState::DestBlend, c.dest);
+        device_->setRenderState(RenderState::ColorWriteEnable, c.writeMask);
+        drawQuad(0, 0, 16, 16, kSource);
+        // result = source × source factor + target × target factor, per channel, clamped.
+        const float fs = c.enable ? blendWeight(c.source, src.a) : 1;
+        const float fd = c.enable ? blendWeight(c.dest, src.a) : 0;
+        auto mix = [&](float s, float t) { return std::clamp(s * fs + t * fd, 0.0f, 1.0f); };
+        const float alpha = (c.writeMask & colorWrite::Alpha) ? mix(src.a, d.a) : d.a;
+        const uint32_t expected = argbF(alpha, mix(src.r, d.r), mix(src.g, d.g), mix(src.b, d.b));
+        EXPECT_TRUE(pixelNear(readBackBuffer(), 7, 7, expected));
+    }
+}
+
 TEST_F(GfxDevice, DepthTestKeepsTheNearerSurface) {
     device_->clear(clearFlags::Target | clearFlags::ZBuffer, kBlack, 1, 0);
     drawQuad(0, 0, 8, 8, kRed, 0.25f);
@@ -443,6 +500,42 @@ TEST_F(GfxDevice, LostDeviceSkipsDrawingUntilResetWhichResizesAndKeepsManagedTex
     ASSERT_EQ(image.width, 24u);
     EXPECT_TRUE(pixelNear(image, 23, 7, texel));
     EXPECT_TRUE(pixelNear(image, 0, 0, kBlack));
+}
+
+TEST_F(GfxDevice, ResetIsRefusedWhileDefaultPoolResourcesAreHeld) {
+    expectResetNeedsDefaultPoolReleased(*device_);
+}
+
+TEST_F(GfxDevice, DefaultPoolTargetsAreMadeAgainAfterAResetAtANewSize) {
+    const uint32_t texel = 0xFF336699;
+    Texture managed = makeTexture(Format::A8R8G8B8, 1, 1, &texel);
+    Texture target =
+        device_->createTexture(16, 16, 1, usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+    ASSERT_TRUE(target);
+    device_->simulateDeviceLost();
+    EXPECT_FALSE(device_->reset(32, 8)) << "the render target is still held";
+    target.reset();
+    ASSERT_TRUE(device_->reset(32, 8));
+    target = device_->createTexture(32, 8, 1, usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+    ASSERT_TRUE(target);
+
+    // The kept managed texture drawn into the new target, the target onto the back buffer.
+    setStage(0, textureOp::SelectArg1, textureArg::Texture, textureArg::Current,
+             textureOp::SelectArg1, textureArg::Texture, textureArg::Current);
+    device_->setRenderTarget(target.surface());
+    device_->clear(clearFlags::Target | clearFlags::ZBuffer, kGreen, 1, 0);
+    device_->setTexture(0, managed);
+    drawQuad(16, 0, 32, 8, 0xFFFFFFFF);
+    device_->setRenderTarget(device_->backBuffer());
+    device_->clear(clearFlags::Target | clearFlags::ZBuffer, kBlack, 1, 0);
+    device_->setTexture(0, target);
+    drawQuad(0, 0, 32, 8, 0xFFFFFFFF);
+    device_->setTexture(0, {});
+    Image image = readBackBuffer();
+    ASSERT_EQ(image.width, 32u);
+    EXPECT_TRUE(pixelNear(image, 4, 4, kGreen));
+    EXPECT_TRUE(pixelNear(image, 20, 4, texel));
+    EXPECT_TRUE(pixelNear(image, 31, 7, texel));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "reset_rules.h"
+
 namespace lumivane::gfx {
 namespace {
 
@@ -97,6 +99,10 @@ TEST_F(GfxNullDevice, LostDeviceDrawsNothingUntilReset) {
     EXPECT_EQ(device_->status(), DeviceStatus::Ok);
     EXPECT_EQ(device_->backBufferDesc().width, 640u);
     EXPECT_EQ(device_->renderState(RenderState::Lighting), 1u);
+}
+
+TEST_F(GfxNullDevice, ResetIsRefusedWhileDefaultPoolResourcesAreHeld) {
+    test::expectResetNeedsDefaultPoolReleased(*device_);
 }
 
 }  // namespace
