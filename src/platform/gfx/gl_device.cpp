@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -15,18 +16,12 @@
 #include "platform/gfx/effect.h"
 #include "platform/gfx/ffp.h"
 #include "platform/gfx/state.h"
+#include "platform/system/diagnostics.h"
 
 namespace lumivane::gfx {
 
 namespace {
 
-bool debugEnabled() {
-    static const bool enabled = [] {
-        const char* v = std::getenv("LUMIVANE_DEBUG");
-        return v != nullptr && v[0] != '\0' && v[0] != '0';
-    }();
-    return enabled;
-}
 
 // Shared by the device and its objects: objects outliving the device must not
 // touch OpenGL any more.
@@ -263,8 +258,8 @@ GLuint compileShader(GLenum type, const std::string& source, std::string* log) {
         glGetShaderInfoLog(shader, sizeof info, nullptr, info);
         if (log != nullptr)
             *log += info;
-        if (debugEnabled())
-            std::fprintf(stderr, "gfx: shader failed to compile:\n%s\n%s\n", info, text);
+        if (DiagnosticsEnabled())
+            Diagnose(std::string("shader failed to compile:\n") + info + "\n" + text);
         glDeleteShader(shader);
         return 0;
     }
@@ -290,8 +285,7 @@ GLuint linkProgram(const std::string& vertex, const std::string& fragment,
             glGetProgramInfoLog(program, sizeof info, nullptr, info);
             if (log != nullptr)
                 *log += info;
-            if (debugEnabled())
-                std::fprintf(stderr, "gfx: program failed to link:\n%s\n", info);
+            Diagnose(std::string("program failed to link:\n") + info);
             glDeleteProgram(program);
             program = 0;
         }
@@ -864,11 +858,8 @@ class GlDevice final : public Device {
         const bool backBufferHeld =
             backBuffer_.shared().use_count() > 2 || autoDepth_.shared().use_count() > 2;
         if (held > 0 || backBufferHeld) {
-            if (debugEnabled()) {
-                std::fprintf(
-                    stderr, "gfx: reset refused: %lld default-pool resources%s still held\n",
-                    static_cast<long long>(held), backBufferHeld ? " and the back buffer" : "");
-            }
+            Diagnose("device reset refused: " + std::to_string(held) + " default-pool resources" +
+                     (backBufferHeld ? " and the back buffer" : "") + " still held");
             status_ = DeviceStatus::NotReset;
             return false;
         }
