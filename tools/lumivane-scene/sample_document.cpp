@@ -2,8 +2,11 @@
 
 #include <memory>
 
+#include <cstdio>
+
 #include "document/class_registry.h"
 #include "document/scene_document.h"
+#include "scene_json.h"
 
 namespace lumivane::tools {
 
@@ -21,6 +24,26 @@ ResourceEntry Entry(std::uint32_t id, const ds_string& module, const ds_string& 
 }
 
 bool IsSoundClass(const ds_string& name) { return name == u"DS_WAV_Constructor"; }
+
+// New items get random mask ids; the sample numbers them instead, so that it
+// is the same document every time.
+void NumberGuids(Json& value, unsigned& next) {
+    if (value.is_object()) {
+        for (auto& [key, member] : value.items()) {
+            if ((key == "maskId" || key == "bumpId") && member.is_string()) {
+                char text[40];
+                std::snprintf(text, sizeof text, "{5A4D504C-0000-4000-8000-%012X}", next++);
+                member = text;
+            } else {
+                NumberGuids(member, next);
+            }
+        }
+    } else if (value.is_array()) {
+        for (Json& element : value) {
+            NumberGuids(element, next);
+        }
+    }
+}
 
 }  // namespace
 
@@ -67,7 +90,11 @@ std::vector<std::uint8_t> SampleDocument() {
     brush.blob.data = ByteVector{0x89, 'P', 'N', 'G'};
     brush.blob.size = 4;
     doc.resources.brushes.push_back(std::move(brush));
-    return SaveSceneDocument(doc);
+
+    Json json = DumpDocument(SaveSceneDocument(doc), {});
+    unsigned next = 1;
+    NumberGuids(json, next);
+    return BuildDocument(json, ".");
 }
 
 }  // namespace lumivane::tools
