@@ -1,12 +1,14 @@
 #pragma once
 // The common properties of a field of textured sprites: count, size,
-// transparency, colour, twinkle, textures, frame strip and flips.
+// transparency, colour, twinkle, textures, frame strip and flips, and the
+// per-sprite routines the sprite constructors and the sprite geometry share.
 
 #include <cstdint>
 #include <vector>
 
 #include "document/file_link.h"
 #include "document/resource_entry.h"
+#include "objects/sprite.h"
 #include "objects/view_obj_ctrl.h"
 #include "params/media_color.h"
 #include "params/scaled_integer.h"
@@ -99,6 +101,40 @@ public:
             io.Param("staticGeometry", self.staticGeometry);
         }
     }
+
+    // Sprite routines. Random draws come from the scene generator in the
+    // order each routine lists them.
+
+    // Gives a new sprite its defaults: zero vectors, position (100, 100, 0),
+    // the axes, full u and v ranges, the frame aspect (`textureAspect`,
+    // height / width of the texture, times the frame count when the strip is
+    // animated), a size factor in [sizeMin, sizeMax] (one draw) and its half
+    // extents.
+    void ResetSprite(Sprite& sprite, float textureAspect) const;
+    // The longer side is sizeFactor * spriteSize: c = sizeFactor * spriteSize
+    // / 2 is the half width when aspect < 1, else the half height.
+    void ComputeHalfExtents(Sprite& sprite) const;
+    // Clears the per-constructor marks, sets fade 1 and a fade velocity of
+    // twinkleSpeed with a random sign (one draw: odd is negative), then the
+    // colour.
+    void ResetTwinkle(Sprite& sprite) const;
+    // Moves fade by timeStep * fadeVelocity and turns it at alphaMin and
+    // alphaMax. Below alphaMin a `respawn` step calls InitSprite first; the
+    // sprite then starts at alphaMin whatever InitSprite set.
+    void StepTwinkle(Sprite& sprite, bool respawn);
+    // colorARGB: alpha = base alpha * fade (truncated, low 8 bits), then the
+    // red, green and blue of `color`.
+    void ComputeColor(Sprite& sprite) const;
+
+    // (Re)spawns one sprite; nothing here.
+    virtual void InitSprite(Sprite& sprite);
+    // Advances one sprite by one frame; nothing here.
+    virtual void UpdateSprite(Sprite& sprite);
+    // The strip frame after `index`, wrapping at FrameCount().
+    virtual std::uint32_t NextFrame(std::uint32_t index) const;
+
+    // frameCount, with 0 taken as 1.
+    std::uint32_t FrameCount() const { return frameCount == 0 ? 1 : frameCount; }
 
 protected:
     DS_BaseSpriteProp() { transparency.SetScale(-2.55f, 255.0f); }

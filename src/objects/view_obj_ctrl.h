@@ -1,15 +1,33 @@
 #pragma once
 // A constructor with an emission area on the screen and a clock of its own.
 // The area's fractions of the scene size are authoritative; the pixel
-// rectangle follows them.
+// rectangle follows them. Each pixel edge carries a callback that feeds a
+// change back into its fraction (target: this constructor, owned by it), so
+// a copy builds its own rectangle and callbacks instead of sharing them.
 
+#include <array>
 #include <cstdint>
 
 #include "objects/ab_obj_constructor.h"
+#include "params/control_holder.h"
 #include "params/media_param.h"
 #include "params/media_rectangle.h"
+#include "platform/gfxutil/vector.h"
 
 namespace lumivane {
+
+// One vertex of the area quad: position and texture coordinate.
+struct AreaQuadVertex {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+    float u = 0;
+    float v = 0;
+};
+static_assert(sizeof(AreaQuadVertex) == 20);
+
+// Corners (left, bottom), (left, top), (right, bottom), (right, top).
+using AreaQuad = std::array<AreaQuadVertex, 4>;
 
 class DS_ViewObjCtrl : public DS_ABObj_Constructor {
 public:
@@ -24,10 +42,10 @@ public:
     float areaBottom = 1;
 
     // The constructor's clock (runtime only).
-    float timeStep = 0;
-    float sceneTime = 0;
-    float rawStep = 0;
-    float lastTime = 0;
+    float timeStep = 0;   // scaled step of the current frame
+    float sceneTime = 0;  // accumulated scaled time
+    float rawStep = 0;    // unscaled step of the current frame, at most 0.1
+    float lastTime = 0;   // the time of the last AdvanceTime
 
     // The base level's section comes last.
     template <class Io, class Self>
@@ -46,10 +64,43 @@ public:
         });
     }
 
+    // Advances the clock to `t`, the time passed to the object's Update. The
+    // step is |t - lastTime| (so time running backwards still advances),
+    // capped at 0.1 for rawStep and at 0.2 before scaling by speed * 0.02.
+    void AdvanceTime(float t);
+
+    // Sets each pixel edge to its fraction times the scene width or height,
+    // truncated, in the order left, right, top, bottom. An edge is written
+    // (and its controls told) only when the integer changes; once the area
+    // callbacks are attached, the written edge feeds back into its fraction.
+    void SyncAreaPixels();
+
+    // A random point in the area: x, then y, one draw each; z is 0.
+    Vector3 EmissionPoint() const;
+
+    // The area corners in scene pixels (not truncated) with z 1 and the
+    // quad's texture coordinates.
+    virtual void GetAreaQuad(AreaQuad& out) const;
+    virtual bool HitTest(float x, float y) const;
+
 protected:
-    DS_ViewObjCtrl() = default;
-    DS_ViewObjCtrl(const DS_ViewObjCtrl&) = default;
-    DS_ViewObjCtrl& operator=(const DS_ViewObjCtrl&) = default;
+    // Both run SyncAreaPixels and then attach the area callbacks. A copy takes
+    // the name, speed, reservedFlag and fractions, with a fresh rectangle and
+    // clock, so its pixels follow the fractions at the current scene size.
+    DS_ViewObjCtrl();
+    DS_ViewObjCtrl(const DS_ViewObjCtrl& other);
+    // Like a copy: this object keeps its own callbacks, and the fractions are
+    // taken unchanged.
+    DS_ViewObjCtrl& operator=(const DS_ViewObjCtrl& other);
+
+private:
+    void AttachAreaCallbacks();
+    // With `feedBack` false the written edges skip their own callbacks.
+    void WriteAreaPixels(bool feedBack);
+
+    // Left, right, top, bottom; owned by areaControls_.
+    std::array<const MediaControl*, 4> areaCallbacks_{};
+    ControlHolder areaControls_;
 };
 
 }  // namespace lumivane

@@ -27,4 +27,9 @@ ScreenMapping& CurrentScreenMapping() {
     return mapping;
 }
 
+SceneSize& CurrentSceneSize() {
+    static SceneSize size;
+    return size;
+}
+
 }  // namespace lumivane

@@ -43,4 +43,14 @@ struct ScreenMapping {
 
 ScreenMapping& CurrentScreenMapping();
 
+// The scene's design size W x H in pixels, in which constructors place their
+// areas. The background layer publishes it when its size is set; it is 0 x 0
+// until then. Main thread only.
+struct SceneSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+SceneSize& CurrentSceneSize();
+
 }  // namespace lumivane

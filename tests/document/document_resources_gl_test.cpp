@@ -1,0 +1,79 @@
+// Brush masks drawn by the OpenGL device: the brush picture stretched with
+// linear filtering over 512 x 512, upright, alpha kept; a held mask never
+// blocks a device reset, and the mask is made again after one.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "document/document_resources.h"
+#include "platform/gfx/gl_fixture.h"
+
+namespace lumivane {
+namespace {
+
+using gfx::test::pixelNear;
+
+ByteVector Png(const gfx::Image& image) {
+    const std::string path =
+        ::testing::TempDir() + "lumivane-docres-gl-" + std::to_string(::getpid()) + ".png";
+    EXPECT_TRUE(gfx::writePng(image, path));
+    std::ifstream in(path, std::ios::binary);
+    ByteVector bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::remove(path.c_str());
+    return bytes;
+}
+
+class DocumentResourcesGl : public gfx::test::GfxGlFixture {
+  protected:
+    void SetUp() override {
+        ::setenv("LP_NUM_THREADS", "2", 1);
+        GfxGlFixture::SetUp();
+    }
+};
+
+TEST_F(DocumentResourcesGl, BrushMaskIsThePictureStretchedLinearly) {
+    constexpr std::uint32_t kTopLeft = 0xFFFF0000, kTopRight = 0x800000FF, kBottomLeft = 0x4000FF00,
+                            kBottomRight = 0x00FFFFFF;
+    const Guid guid = *Guid::Parse(u"{619BAD23-9E3A-47BF-8095-BF6A0512C203}");
+    DS_DocResManager stored;
+    stored.brushes.push_back(
+        {guid, u"", 1,
+         NamedBlob{u"", Png({2, 2, {kTopLeft, kTopRight, kBottomLeft, kBottomRight}}), 0}});
+    ResourceCache cache(*device_);
+    DocumentResources resources(std::move(stored), *device_, cache);
+
+    BrushMaskObject* brush = resources.GetBrushObject(guid);
+    ASSERT_NE(brush, nullptr);
+    const gfx::Texture held = brush->texture();
+    ASSERT_TRUE(held);
+
+    // Each corner pixel lies within half a texel of its picture texel; the
+    // middle of the top row is an even blend of the two top texels.
+    const auto check = [&](const gfx::Texture& mask) {
+        const gfx::Image image = read(mask.surface(0));
+        ASSERT_EQ(image.width, 512u);
+        ASSERT_EQ(image.height, 512u);
+        EXPECT_TRUE(pixelNear(image, 0, 0, kTopLeft));
+        EXPECT_TRUE(pixelNear(image, 511, 0, kTopRight));
+        EXPECT_TRUE(pixelNear(image, 0, 511, kBottomLeft));
+        EXPECT_TRUE(pixelNear(image, 511, 511, kBottomRight));
+        // Pixel 255's centre is 0.498 texels right of the first texel's centre.
+        EXPECT_TRUE(pixelNear(image, 255, 0, gfx::test::argbF(0.751f, 0.502f, 0.0f, 0.498f), 3));
+    };
+    check(held);
+
+    // A reset while an effect still holds the mask, then the mask is made again.
+    device_->simulateDeviceLost();
+    resources.ReleaseDeviceObjects();
+    EXPECT_TRUE(device_->reset(0, 0));
+    resources.RestoreDeviceObjects();
+    ASSERT_TRUE(brush->texture());
+    check(brush->texture());
+}
+
+}  // namespace
+}  // namespace lumivane
