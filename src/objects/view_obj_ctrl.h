@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "layers/render_vertices.h"
 #include "objects/ab_obj_constructor.h"
 #include "params/control_holder.h"
 #include "params/media_param.h"
@@ -16,18 +17,8 @@
 
 namespace lumivane {
 
-// One vertex of the area quad: position and texture coordinate.
-struct AreaQuadVertex {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-    float u = 0;
-    float v = 0;
-};
-static_assert(sizeof(AreaQuadVertex) == 20);
-
 // Corners (left, bottom), (left, top), (right, bottom), (right, top).
-using AreaQuad = std::array<AreaQuadVertex, 4>;
+using AreaQuad = TexturedQuad;
 
 class DS_ViewObjCtrl : public DS_ABObj_Constructor {
 public:

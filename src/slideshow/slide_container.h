@@ -1,7 +1,8 @@
 #pragma once
 // One slide: a complete scene of a background layer, the constructors of its
 // scene objects and, from version 2 on, of its sounds, with the slide's fade
-// and show times.
+// and show times. At start-up the constructors become runtime objects; the
+// slideshow then starts, moves and draws the slide while it is current.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "document/item.h"
 #include "document/stored_item.h"
 #include "layers/background_layer.h"
+#include "objects/ab_obj.h"
 #include "params/media_param.h"
 
 namespace lumivane {
@@ -28,6 +30,9 @@ public:
     // Constructors as read; the slide turns them into runtime objects when it starts.
     std::vector<std::unique_ptr<DS_IOF_Item>> objects;
     std::vector<std::unique_ptr<DS_IOF_Item>> sounds;
+    // The runtime objects and sounds made from them.
+    std::vector<std::shared_ptr<DS_ABObj>> runtimeObjects;
+    std::vector<std::shared_ptr<DS_ABObj>> runtimeSounds;
 
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {
@@ -44,6 +49,21 @@ public:
                     [](auto& eio, auto& item) { eio.Item(nullptr, item, ConstructorRegistry()); });
         }
     }
+
+    // Once, before the first frame: the layer's resources, then every
+    // constructor's runtime object; the constructors are let go.
+    void StartUp();
+    // Makes the slide current: scene size, camera, restarted objects, the
+    // layer's device state, sounds on.
+    void Start();
+    // Leaves the slide: its sounds stop.
+    void Stop();
+    // The layer, then every object, then every sound, in order.
+    void Update(float time);
+    // Picture, items (with the copies they ask for), bands.
+    void Render();
+    // Lets the layer's device resources go.
+    void OnLostDevice();
 
     void Read(DS_IOF_Virtual& ar, std::uint32_t v) { ReadItemBody(ar, v, tag, *this); }
     void Save(DS_IOF_Virtual& ar) const override { SaveItemSection(ar, tag, *this); }

@@ -1,9 +1,12 @@
 #pragma once
 // The root of a scene: its slides in document order and the music playlist
-// that runs across them.
+// that runs across them. It shows one slide at a time for its fade-in, show
+// and fade-out times, then the next one, wrapping to the first, with a black
+// veil fading the picture in and out. Main thread only.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "document/class_registry.h"
@@ -20,6 +23,29 @@ public:
 
     std::vector<std::shared_ptr<DS_SlideContainer>> slides;
     std::vector<DS_AudioFile> audioFiles;
+    std::shared_ptr<DS_SlideContainer> currentSlide;  // empty until the first frame
+    float slideStart = 0;    // time at which the current slide started
+    std::uint32_t nextIndex = 1;
+    std::optional<ScreenColorQuad> fadeOverlay;  // made by the first frame
+
+    // Slide start-up for every slide, in order.
+    void StartScene();
+    // 0 stretch, 1 fit, 2 fill, for every slide.
+    void SetPicturePosition(std::int32_t mode);
+    // Frame move at `time` seconds: the first frame shows the first slide at
+    // once; later frames fade and switch slides.
+    void FrameMove(float time);
+    // Draws the current slide and the veil into the begun scene.
+    void Render(std::int32_t pass = 0);
+    // Draws the desktop-icon overlay through the current slide's layer.
+    void DrawIconLayer(const ScreenTexturedQuad& quad, const gfx::Texture& icons);
+    // Device lost: every slide's layer lets its device resources go.
+    void OnLostDevice();
+    // Device reset: the current slide's layer makes them again and follows
+    // the back buffer's size.
+    void OnResetDevice();
+    // The veil's alpha at `elapsed` seconds into `slide`, 0 ... 1.
+    static float FadeValue(const DS_SlideContainer& slide, float elapsed);
 
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {

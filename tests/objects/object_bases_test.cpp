@@ -229,7 +229,7 @@ TEST_F(ObjectsViewArea, QuadCornersAreTheAreaInPixels) {
     AreaQuad quad;
     item.GetAreaQuad(quad);
     const float right = 0.3337f * 1000.0f;  // not truncated
-    const AreaQuadVertex expected[4] = {
+    const TexturedVertex expected[4] = {
         {250, 450, 1, 0, 1}, {250, 50, 1, 0, 0}, {right, 450, 1, 1, 1}, {right, 50, 1, 1, 0}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);

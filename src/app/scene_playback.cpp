@@ -1,0 +1,51 @@
+#include "app/scene_playback.h"
+
+namespace lumivane {
+
+ScenePlayback::ScenePlayback(gfx::Device& device, SceneDocument document)
+    : device_(device),
+      root_(std::move(document.root)),
+      cache_(device),
+      resources_(std::move(document.resources), device, cache_),
+      services_(SceneServices{&device, &resources_}) {
+    SetDeviceState();
+    root_.StartScene();
+}
+
+ScenePlayback::~ScenePlayback() {
+    root_.OnLostDevice();
+    resources_.ReleaseDeviceObjects();
+}
+
+void ScenePlayback::SetDeviceState() {
+    // The frame is opaque: alpha stays as the clear leaves it.
+    device_.setRenderState(gfx::RenderState::ColorWriteEnable,
+                           gfx::colorWrite::Red | gfx::colorWrite::Green | gfx::colorWrite::Blue);
+}
+
+void ScenePlayback::SetPicturePosition(std::int32_t mode) { root_.SetPicturePosition(mode); }
+
+void ScenePlayback::FrameMove(double time) { root_.FrameMove(static_cast<float>(time)); }
+
+bool ScenePlayback::FrameRender() {
+    if (device_.status() != gfx::DeviceStatus::Ok || !device_.beginScene()) {
+        return false;
+    }
+    device_.clear(gfx::clearFlags::Target | gfx::clearFlags::ZBuffer, 0xFF000000, 1.0f, 0);
+    root_.Render(0);
+    device_.endScene();
+    return true;
+}
+
+bool ScenePlayback::ResetDevice(std::uint32_t width, std::uint32_t height) {
+    root_.OnLostDevice();
+    resources_.ReleaseDeviceObjects();
+    if (!device_.reset(width, height)) {
+        return false;
+    }
+    SetDeviceState();
+    root_.OnResetDevice();
+    return true;
+}
+
+}  // namespace lumivane
