@@ -23,9 +23,13 @@ void ScenePlayback::SetDeviceState() {
                            gfx::colorWrite::Red | gfx::colorWrite::Green | gfx::colorWrite::Blue);
 }
 
-void ScenePlayback::SetPicturePosition(std::int32_t mode) { root_.SetPicturePosition(mode); }
+void ScenePlayback::SetPicturePosition(std::int32_t mode) {
+    root_.SetPicturePosition(mode);
+}
 
-void ScenePlayback::FrameMove(double time) { root_.FrameMove(static_cast<float>(time)); }
+void ScenePlayback::FrameMove(double time) {
+    root_.FrameMove(static_cast<float>(time));
+}
 
 bool ScenePlayback::FrameRender() {
     if (device_.status() != gfx::DeviceStatus::Ok || !device_.beginScene()) {

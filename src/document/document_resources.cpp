@@ -282,6 +282,9 @@ void DocumentResources::ReleaseDeviceObjects() {
     for (auto& [key, brush] : brushObjects_) {
         brush->Release();
     }
+    for (auto& [key, effect] : effects_) {
+        effect.releaseTextures();
+    }
 }
 
 const std::vector<ResourceEntry>* DocumentResources::FileEntries(const FileLinkKey& key) const {

@@ -96,8 +96,8 @@ class DocumentResources {
     // After a device reset: the brush masks are made again from their brush
     // pictures. Effect programs and fonts keep nothing the reset loses.
     void RestoreDeviceObjects();
-    // Before a reset and at destruction: the brush masks let go of their
-    // textures.
+    // Before a reset and at destruction: the brush masks and the effects let
+    // go of their textures.
     void ReleaseDeviceObjects();
 
     // The files kept for a link (null when the link was never seen), for the

@@ -16,7 +16,9 @@ namespace lumivane {
 
 namespace {
 
-gfx::Device* Device() { return CurrentSceneServices().device; }
+gfx::Device* Device() {
+    return CurrentSceneServices().device;
+}
 
 // A device that can draw now: installed and not lost.
 gfx::Device* DrawingDevice() {
@@ -36,7 +38,9 @@ void DS_2D_Light::Read(DS_IOF_Virtual& ar, std::uint32_t version) {
     ReadItemBody(ar, version, lightTag, *this);
 }
 
-void DS_2D_Light::Save(DS_IOF_Virtual& ar) const { SaveItemSection(ar, lightTag, *this); }
+void DS_2D_Light::Save(DS_IOF_Virtual& ar) const {
+    SaveItemSection(ar, lightTag, *this);
+}
 
 void DS_2D_Light::VisitFields(FieldVisitor& visitor, const char* key) {
     VisitItemSection(visitor, key, lightTag, *this);
@@ -191,8 +195,8 @@ void DS_2D_Light::WritePictureQuad() {
         return;
     }
     if (!pictureQuad.vertices) {
-        pictureQuad.vertices = device->createVertexBuffer(
-            sizeof(corners), 0, TexturedVertex::kFvf, gfx::Pool::Managed);
+        pictureQuad.vertices = device->createVertexBuffer(sizeof(corners), 0, TexturedVertex::kFvf,
+                                                          gfx::Pool::Managed);
     }
     if (void* data = pictureQuad.vertices.lock()) {
         std::memcpy(data, corners.data(), sizeof(corners));

@@ -14,15 +14,15 @@
 namespace lumivane {
 
 class DSM_Camera : public DS_IOF_Item {
-public:
+  public:
     DSM_Camera();
 
     SectionTag cameraTag{u"DSM_Camera", 2};
 
-    MediaParamT<std::int32_t> enabled{0};  // non-zero lets the camera pan
-    UINTSclaleTo<float> zoom{120};          // 0.01 per unit: 1.2
-    MediaSpeedParam speed{50};              // 0.02 per unit: 1 phase unit per second
-    MediaParamTB<std::int32_t> state{0};    // 1 while the slide runs; not stored
+    MediaParamT<std::int32_t> enabled{0};           // non-zero lets the camera pan
+    UINTSclaleTo<float> zoom{120};                  // 0.01 per unit: 1.2
+    MediaSpeedParam speed{50};                      // 0.02 per unit: 1 phase unit per second
+    MediaParamTB<std::int32_t> state{0};            // 1 while the slide runs; not stored
     DS_ImageFileLink border{u"common_res.dll", 6};  // texture of the bands around the picture
 
     // The pan segment in progress: positions in -1 ... 1 and its phase interval.

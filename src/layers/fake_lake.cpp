@@ -17,7 +17,9 @@ void FakeLake2D::Read(DS_IOF_Virtual& ar, std::uint32_t version) {
     ReadItemBody(ar, version, lakeTag, *this);
 }
 
-void FakeLake2D::Save(DS_IOF_Virtual& ar) const { SaveItemSection(ar, lakeTag, *this); }
+void FakeLake2D::Save(DS_IOF_Virtual& ar) const {
+    SaveItemSection(ar, lakeTag, *this);
+}
 
 void FakeLake2D::VisitFields(FieldVisitor& visitor, const char* key) {
     VisitItemSection(visitor, key, lakeTag, *this);

@@ -17,21 +17,21 @@
 namespace lumivane {
 
 class FakeLake2D : public DS_2D_Light {
-public:
+  public:
     FakeLake2D();
 
     SectionTag lakeTag{u"FakeLake2D", 2};
 
-    MediaSpeedParam speed{50};                 // rotation of the ripples; 0.02 per unit
-    UINTSclaleTo<float> rippleRepeat{100};     // 0.01 per unit: 1.0
-    UINTSclaleTo<float> horizon{25};           // 0.5 - 0.005 per unit: 0.375 of the picture height
-    UINTSclaleTo<float> bumpFlatten{100};      // 0.01 per unit: 1.0
-    UINTSclaleTo<float> tintAlpha{31};         // 0.008 per unit: 0.248
-    UINTSclaleTo<float> tintFade{58};          // 0.01 per unit: 0.58
+    MediaSpeedParam speed{50};              // rotation of the ripples; 0.02 per unit
+    UINTSclaleTo<float> rippleRepeat{100};  // 0.01 per unit: 1.0
+    UINTSclaleTo<float> horizon{25};        // 0.5 - 0.005 per unit: 0.375 of the picture height
+    UINTSclaleTo<float> bumpFlatten{100};   // 0.01 per unit: 1.0
+    UINTSclaleTo<float> tintAlpha{31};      // 0.008 per unit: 0.248
+    UINTSclaleTo<float> tintFade{58};       // 0.01 per unit: 0.58
     MediaParamT<std::uint32_t> bumpAmplitude{25};
     MediaParamT<std::uint32_t> hazeHeight{7};
     MediaParamT<std::int32_t> reflectionDetail{1};  // reflection texture of 128 * 2^n texels
-    MediaColor waterColour{0x408000};          // red 0, green 128, blue 64
+    MediaColor waterColour{0x408000};               // red 0, green 128, blue 64
     // Key of the generated bump map in the document's brush table, the same
     // kind of key as an effect's mask: a fresh one for every new layer.
     Guid bumpId;

@@ -11,7 +11,7 @@
 namespace lumivane {
 
 class FakeUndervater : public DS_2D_Light {
-public:
+  public:
     SectionTag underwaterTag{u"FakeUndervater", 2};
 
     DS_UnderwaterFX water;

@@ -12,7 +12,9 @@ void DS_FlameLight::Read(DS_IOF_Virtual& ar, std::uint32_t version) {
     ReadItemBody(ar, version, flameTag, *this);
 }
 
-void DS_FlameLight::Save(DS_IOF_Virtual& ar) const { SaveItemSection(ar, flameTag, *this); }
+void DS_FlameLight::Save(DS_IOF_Virtual& ar) const {
+    SaveItemSection(ar, flameTag, *this);
+}
 
 void DS_FlameLight::VisitFields(FieldVisitor& visitor, const char* key) {
     VisitItemSection(visitor, key, flameTag, *this);

@@ -19,7 +19,7 @@ namespace lumivane {
 // The heat-haze pass: a bump map that drifts against itself and displaces the
 // finished off-screen frame.
 class DistortionPass {
-public:
+  public:
     DistortionPass();
 
     DS_ImageFileLink bumpMap{u"common_res.dll", 62};
@@ -31,12 +31,13 @@ public:
 };
 
 class DS_FlameLight : public DS_2D_Light {
-public:
+  public:
     SectionTag flameTag{u"DS_FlameLight", 2};
 
     MediaParamT<std::int32_t> flameOn{1};
     MediaParamT<std::int32_t> postProcess{1};
-    MediaParamT<std::uint32_t> fireOffset{0};  // moves the band down by 0.5 % of the picture height per unit
+    MediaParamT<std::uint32_t> fireOffset{
+        0};  // moves the band down by 0.5 % of the picture height per unit
     DS_FireFX fire;
     DistortionPass distortion;
     // Version 1 stores two links where the fire item now is. They are not

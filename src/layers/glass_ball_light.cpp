@@ -2,7 +2,9 @@
 
 namespace lumivane {
 
-DS_GlassBallLight::DS_GlassBallLight() { scrollSpeed.SetScale(0.02f, 1.0f); }
+DS_GlassBallLight::DS_GlassBallLight() {
+    scrollSpeed.SetScale(0.02f, 1.0f);
+}
 
 void DS_GlassBallLight::Read(DS_IOF_Virtual& ar, std::uint32_t version) {
     ReadItemBody(ar, version, glassBallTag, *this);

@@ -16,7 +16,7 @@
 namespace lumivane {
 
 class DS_GlassBallLight : public DS_2D_Light {
-public:
+  public:
     DS_GlassBallLight();
 
     SectionTag glassBallTag{u"DS_GlassBallLight", 1};
@@ -25,11 +25,11 @@ public:
     DS_ImageFileLink reflectionLink{u"common_res.dll", 59};
     DS_ImageFileLink shadowLink{u"common_res.dll", 60};
     DS_ImageFileLink backdropLink{u"common_res.dll", 5};
-    UINTSclaleTo<float> scrollSpeed{0};         // 1 + 0.02 per unit
-    MediaParamTB<Point> ballPosition;           // offset of the ball in pixels
-    MediaParamT<std::uint32_t> ballSize{100};   // percent
+    UINTSclaleTo<float> scrollSpeed{0};        // 1 + 0.02 per unit
+    MediaParamTB<Point> ballPosition;          // offset of the ball in pixels
+    MediaParamT<std::uint32_t> ballSize{100};  // percent
     MediaParamT<std::uint32_t> refractionAmount{0};
-    MediaParamT<std::int32_t> plainDraw{0};     // not stored; non-zero draws like the plain layer
+    MediaParamT<std::int32_t> plainDraw{0};  // not stored; non-zero draws like the plain layer
     MediaParamT<std::int32_t> showHighlight{1};
     MediaParamT<std::int32_t> showReflection{1};
     MediaParamT<std::int32_t> showShadow{0};

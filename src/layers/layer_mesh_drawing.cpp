@@ -89,8 +89,7 @@ void DS_2D_Light::DrawWithEffect(const RenderMesh& mesh, gfx::Effect& effect) {
     device->setTransform(gfx::TransformType::World, CurrentSceneView().World(mesh.world));
     device->setFVF(TexturedVertex::kFvf);
     device->setStreamSource(mesh.vertices, 0, sizeof(TexturedVertex));
-    ForEachPass(effect,
-                [&] { device->drawPrimitive(mesh.primitiveType, 0, mesh.primitiveCount); });
+    ForEachPass(effect, [&] { device->drawPrimitive(mesh.primitiveType, 0, mesh.primitiveCount); });
 }
 
 void DS_2D_Light::DrawColoredIndexed(const RenderMesh& mesh, gfx::Effect* effect,
@@ -181,6 +180,10 @@ void DS_2D_Light::DrawMesh(const MeshObject& object) {
         }
         DrawIndexed(*device, object.mesh, object.mesh.indexedPrimitiveCount);
     }
+    // Additive blending must not leak: the veil and the items drawn next
+    // rely on the layer's source-alpha blending.
+    device->setRenderState(RenderState::DestBlend, gfx::blend::InvSrcAlpha);
+    device->setRenderState(RenderState::AlphaBlendEnable, 0);
 }
 
 void DS_2D_Light::DrawMeshInstancesTwoSided(const MeshBatch& batch) {

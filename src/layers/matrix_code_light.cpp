@@ -2,7 +2,9 @@
 
 namespace lumivane {
 
-DS_MatrixCodeLight::DS_MatrixCodeLight() { opacity.SetScale(-0.01f, 1.0f); }
+DS_MatrixCodeLight::DS_MatrixCodeLight() {
+    opacity.SetScale(-0.01f, 1.0f);
+}
 
 void DS_MatrixCodeLight::Read(DS_IOF_Virtual& ar, std::uint32_t version) {
     ReadItemBody(ar, version, matrixCodeTag, *this);

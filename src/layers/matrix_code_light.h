@@ -24,7 +24,7 @@ struct CodeRainSettings {
 };
 
 class DS_MatrixCodeLight : public DS_2D_Light {
-public:
+  public:
     DS_MatrixCodeLight();
 
     SectionTag matrixCodeTag{u"DS_MatrixCodeLight", 2};
@@ -37,7 +37,7 @@ public:
     MediaParamT<std::int32_t> startMode{2};    // 0 top, 1 random row, 2 either
     MediaColor trailColour{0};
     MediaColor headColour{0};
-    UINTSclaleTo<float> opacity{0};            // 1 - 0.01 per unit
+    UINTSclaleTo<float> opacity{0};                     // 1 - 0.01 per unit
     DS_ImageFileLink glyphLink{u"common_res.dll", 40};  // a vertical strip of glyph cells
 
     // Run time.

@@ -69,8 +69,10 @@ FitRectangle FitSceneView(SceneView& view, const FitInput& in) {
     view.pictureUnitsPerPixel = (w == W) ? pictureW / W : pictureH / H;
 
     // In back-buffer pixels, unless drawing into a target of the scene's size.
-    const float bufferW = in.inTarget ? W : static_cast<float>(std::max<std::uint32_t>(in.bufferWidth, 1));
-    const float bufferH = in.inTarget ? H : static_cast<float>(std::max<std::uint32_t>(in.bufferHeight, 1));
+    const float bufferW =
+        in.inTarget ? W : static_cast<float>(std::max<std::uint32_t>(in.bufferWidth, 1));
+    const float bufferH =
+        in.inTarget ? H : static_cast<float>(std::max<std::uint32_t>(in.bufferHeight, 1));
     const float scaleX = bufferW / W;
     const float scaleY = bufferH / H;
     left *= scaleX;
@@ -80,7 +82,8 @@ FitRectangle FitSceneView(SceneView& view, const FitInput& in) {
 
     const float M = 3.0f * std::max(pictureW, pictureH);
     view.borderQuads = {Band(-M, 0, 0, pictureH), Band(pictureW, 0, pictureW + M, pictureH),
-                        Band(-M, -M, pictureW + M, 0), Band(-M, pictureH, pictureW + M, pictureH + M)};
+                        Band(-M, -M, pictureW + M, 0),
+                        Band(-M, pictureH, pictureW + M, pictureH + M)};
 
     view.projection = orthoOffCenterLH(0, W, H, 0, -5000, 5000);
     view.screenPerPictureX = bufferW / w;

@@ -70,8 +70,8 @@ SceneView& CurrentSceneView();
 struct FitInput {
     std::uint32_t pictureWidth = 0;
     std::uint32_t pictureHeight = 0;
-    std::int32_t sceneWidth = 1;  // W
-    std::int32_t sceneHeight = 1; // H
+    std::int32_t sceneWidth = 1;    // W
+    std::int32_t sceneHeight = 1;   // H
     std::uint32_t bufferWidth = 1;  // back buffer
     std::uint32_t bufferHeight = 1;
     std::int32_t mode = kFit;

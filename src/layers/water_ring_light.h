@@ -14,7 +14,7 @@
 namespace lumivane {
 
 class DS_WaterRingLight : public DS_2D_Light {
-public:
+  public:
     DS_WaterRingLight();
 
     SectionTag waterRingTag{u"DS_WaterRingLight", 2};

@@ -21,7 +21,7 @@ namespace lumivane {
 using AreaQuad = TexturedQuad;
 
 class DS_ViewObjCtrl : public DS_ABObj_Constructor {
-public:
+  public:
     SectionTag viewTag{u"DS_ViewObjCtrl", 2};
 
     MediaRectangle area;
@@ -74,7 +74,7 @@ public:
     virtual void GetAreaQuad(AreaQuad& out) const;
     virtual bool HitTest(float x, float y) const;
 
-protected:
+  protected:
     // Both run SyncAreaPixels and then attach the area callbacks. A copy takes
     // the name, speed, reservedFlag and fractions, with a fresh rectangle and
     // clock, so its pixels follow the fractions at the current scene size.
@@ -84,7 +84,7 @@ protected:
     // taken unchanged.
     DS_ViewObjCtrl& operator=(const DS_ViewObjCtrl& other);
 
-private:
+  private:
     void AttachAreaCallbacks();
     // With `feedBack` false the written edges skip their own callbacks.
     void WriteAreaPixels(bool feedBack);

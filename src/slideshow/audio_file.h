@@ -10,7 +10,7 @@
 namespace lumivane {
 
 class DS_AudioFile : public DS_IOF_Item {
-public:
+  public:
     SectionTag tag{u"DS_AudioFile", 1};
     ds_string title;  // shown by the authoring tool only
     NamedBlob file;   // name: the file's path; bytes: its contents when embedded

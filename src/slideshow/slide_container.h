@@ -18,12 +18,12 @@
 namespace lumivane {
 
 class DS_SlideContainer : public DS_IOF_Item {
-public:
+  public:
     SectionTag tag{u"DS_SlideContainer", 2};
 
-    MediaParamT<std::uint32_t> fadeIn{1};    // seconds from black
-    MediaParamT<std::uint32_t> fadeOut{1};   // seconds to black
-    MediaParamT<std::uint32_t> showTime{10}; // seconds fully visible between the fades
+    MediaParamT<std::uint32_t> fadeIn{1};      // seconds from black
+    MediaParamT<std::uint32_t> fadeOut{1};     // seconds to black
+    MediaParamT<std::uint32_t> showTime{10};   // seconds fully visible between the fades
     MediaParamT<std::int32_t> reservedInt{0};  // stored and written back, not used
     MediaParamTB<ds_string> name;
     std::shared_ptr<DS_2D_Light> layer;

@@ -18,13 +18,13 @@
 namespace lumivane {
 
 class DS_SlideShow_Light : public DS_IOF_Item {
-public:
+  public:
     SectionTag tag{u"DS_SlideShow_Light", 1};
 
     std::vector<std::shared_ptr<DS_SlideContainer>> slides;
     std::vector<DS_AudioFile> audioFiles;
     std::shared_ptr<DS_SlideContainer> currentSlide;  // empty until the first frame
-    float slideStart = 0;    // time at which the current slide started
+    float slideStart = 0;                             // time at which the current slide started
     std::uint32_t nextIndex = 1;
     std::optional<ScreenColorQuad> fadeOverlay;  // made by the first frame
 
@@ -52,7 +52,8 @@ public:
         io.List("slides", self.slides,
                 [](auto& eio, auto& slide) { eio.Item(nullptr, slide, SlideRegistry()); });
         io.List("audioFiles", self.audioFiles, [](auto& eio, auto& file) {
-            eio.Section(nullptr, file.tag, [&](auto& inner) { DS_AudioFile::Transfer(inner, file); });
+            eio.Section(nullptr, file.tag,
+                        [&](auto& inner) { DS_AudioFile::Transfer(inner, file); });
         });
     }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -73,6 +74,41 @@ TEST_F(DocumentResourcesGl, BrushMaskIsThePictureStretchedLinearly) {
     resources.RestoreDeviceObjects();
     ASSERT_TRUE(brush->texture());
     check(brush->texture());
+}
+
+// An effect that last read a render target lets go of it with the other
+// device objects, so the device can be reset.
+TEST_F(DocumentResourcesGl, EffectsLetGoOfTheirTexturesBeforeAReset) {
+    constexpr const char* kEffect = R"(
+technique Copy
+    pass P0
+        fragment <<END
+#version 330 core
+in vec4 v_tc0;
+uniform sampler2D Background;
+layout(location = 0) out vec4 color;
+void main() { color = texture(Background, v_tc0.xy); }
+END
+)";
+    const FileLinkKey key{u"copy.fx", 3};
+    DS_DocResManager stored;
+    ResourceEntry entry{u"copy.fx", ByteVector(kEffect, kEffect + std::strlen(kEffect)), 0, 0, u""};
+    entry.size = static_cast<std::uint32_t>(entry.data.size());
+    stored.savedFiles.push_back({key, {entry}});
+    ResourceCache cache(*device_);
+    DocumentResources resources(std::move(stored), *device_, cache);
+    gfx::Effect effect = resources.GetEffect(key);
+    ASSERT_TRUE(effect);
+    {
+        const gfx::Texture target =
+            device_->createTexture(kWidth, kHeight, 1, gfx::usage::RenderTarget,
+                                   gfx::Format::A8R8G8B8, gfx::Pool::Default);
+        effect.setTexture("Background", target);
+    }
+    device_->simulateDeviceLost();
+    EXPECT_FALSE(device_->reset(0, 0)) << "the effect holds the target";
+    resources.ReleaseDeviceObjects();
+    EXPECT_TRUE(device_->reset(0, 0));
 }
 
 }  // namespace

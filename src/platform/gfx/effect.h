@@ -65,6 +65,7 @@ class EffectObject : public DeviceObject {
     virtual void setFloats(std::string_view name, const float* values, uint32_t count) = 0;
     virtual void setInt(std::string_view name, int32_t value) = 0;
     virtual void setTexture(std::string_view name, const Texture& texture) = 0;
+    virtual void releaseTextures() = 0;
 
   private:
     EffectDesc desc_;
@@ -114,6 +115,12 @@ class Effect : public Handle<detail::EffectObject> {
     void setTexture(std::string_view name, const Texture& texture) {
         if (*this)
             object()->setTexture(name, texture);
+    }
+    // Lets go of every texture set on the effect, so that render targets it
+    // read can be released before a device reset.
+    void releaseTextures() {
+        if (*this)
+            object()->releaseTextures();
     }
 };
 

@@ -59,6 +59,10 @@ class GlEffect final : public detail::EffectObject {
     void setFloats(std::string_view name, const float* values, uint32_t count) override;
     void setInt(std::string_view name, int32_t value) override;
     void setTexture(std::string_view name, const Texture& texture) override;
+    void releaseTextures() override {
+        for (GlEffectParameter& parameter : parameters_)
+            parameter.texture.reset();
+    }
 
     const EffectPassDesc& currentPassDesc() const {
         return desc().techniques[technique_].passes[pass_];

@@ -148,6 +148,7 @@ class NullEffect final : public detail::EffectObject {
         if (hasParameter(name))
             textures_.emplace_back(std::string(name), texture);
     }
+    void releaseTextures() override { textures_.clear(); }
 
   private:
     std::shared_ptr<std::vector<std::string>> calls_;
