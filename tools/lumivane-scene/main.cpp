@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <system_error>
 #include <string>
 #include <vector>
 
 #include "document/archive_reader.h"
 #include "document/format_error.h"
+#include "render_command.h"
 #include "sample_document.h"
 #include "scene_json.h"
 
@@ -19,19 +21,22 @@ namespace {
 
 using namespace lumivane;
 
+constexpr const char* kUsageHead = "usage: lumivane-scene COMMAND ...\n";
 constexpr const char* kUsage =
-    "usage: lumivane-scene COMMAND ...\n"
     "  dump DOC [--extract DIR]   print the document as JSON; with --extract, write every\n"
     "                             embedded file into DIR and refer to it as DIR/NAME\n"
     "                             (relative to where the JSON is saved)\n"
     "  build SCENE.json -o DOC    write the document a JSON file describes; \"file\"\n"
     "                             references are relative to the JSON file\n"
     "  sample -o DOC              write the built-in sample document\n"
-    "  strings DOC                list the strings stored in a document, with their offsets\n"
-    "exit status: 0 done, 1 the document is damaged, 2 bad arguments or a bad JSON file\n";
+    "  strings DOC                list the strings stored in a document, with their offsets\n";
+constexpr const char* kExitStatus =
+    "exit status: 0 done, 1 the document is damaged, 2 bad arguments, a bad JSON file or an\n"
+    "output that cannot be written, 3 no usable OpenGL 3.3 through EGL (render)\n";
 
 constexpr int kBadDocument = 1;
 constexpr int kBadInput = 2;
+constexpr int kNoOpenGl = 3;
 
 bool ReadFile(const char* path, std::vector<std::uint8_t>& out) {
     std::ifstream in(path, std::ios::binary);
@@ -163,6 +168,36 @@ int Build(const char* jsonPath, const char* outPath) {
     return 0;
 }
 
+int Render(std::span<const std::string> args) {
+    tools::RenderOptions options;
+    std::string error;
+    if (!tools::ParseRenderArguments(args, options, error)) {
+        std::fprintf(stderr, "lumivane-scene: render: %s\nusage: lumivane-scene render ...\n%s",
+                     error.c_str(), tools::kRenderUsage);
+        return kBadInput;
+    }
+    const std::string path = options.document.string();
+    std::vector<std::uint8_t> bytes;
+    std::error_code notFile;
+    if (!std::filesystem::is_regular_file(options.document, notFile)) {
+        const std::string reason = notFile ? notFile.message() : "not a regular file";
+        return Fail(kBadInput, "cannot read " + path + ": " + reason);
+    }
+    if (!ReadFile(path.c_str(), bytes)) {
+        return Fail(kBadInput, "cannot read " + path + ": " + std::strerror(errno));
+    }
+    try {
+        const tools::RenderResult result = tools::RenderDocument(bytes, options);
+        if (result.status == tools::RenderStatus::Done) {
+            return 0;
+        }
+        const bool output = result.status == tools::RenderStatus::CannotWrite;
+        return Fail(output ? kBadInput : kNoOpenGl, result.message);
+    } catch (const FormatError& format) {
+        return ReportBadDocument(path.c_str(), format);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,7 +221,11 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "sample" && args[1] == "-o") {
         return WriteFile(args[2], tools::SampleDocument()) ? 0 : Fail(kBadInput, "cannot write " + args[2]);
     }
+    if (!args.empty() && args[0] == "render") {
+        return Render(std::span(args).subspan(1));
+    }
     const bool help = args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
-    std::fputs(kUsage, help ? stdout : stderr);
+    std::FILE* out = help ? stdout : stderr;
+    std::fprintf(out, "%s%s%s%s", kUsageHead, kUsage, tools::kRenderUsage, kExitStatus);
     return help ? 0 : kBadInput;
 }
