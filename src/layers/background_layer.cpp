@@ -319,6 +319,9 @@ void DS_2D_Light::DrawTransition(const ScreenColorQuad& quad) {
     }
     using gfx::TextureStageState;
     device->setRenderState(gfx::RenderState::AlphaBlendEnable, 1);
+    device->setRenderState(gfx::RenderState::SrcBlend, gfx::blend::SrcAlpha);
+    device->setRenderState(gfx::RenderState::DestBlend, gfx::blend::InvSrcAlpha);
+    device->setTextureStageState(0, TextureStageState::ColorOp, gfx::textureOp::SelectArg1);
     device->setTextureStageState(0, TextureStageState::ColorArg1, gfx::textureArg::Diffuse);
     device->setTextureStageState(0, TextureStageState::AlphaOp, gfx::textureOp::SelectArg1);
     device->setTextureStageState(0, TextureStageState::AlphaArg1, gfx::textureArg::Diffuse);
@@ -351,6 +354,9 @@ void DS_2D_Light::DrawIconLayer(const ScreenTexturedQuad& quad, const gfx::Textu
     device->setFVF(ScreenTexturedVertex::kFvf);
     device->drawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad.data(),
                             sizeof(ScreenTexturedVertex));
+    // Back to the stage defaults that the next frame's items expect.
+    device->setTextureStageState(0, TextureStageState::AlphaOp, gfx::textureOp::SelectArg1);
+    device->setTextureStageState(0, TextureStageState::AlphaArg2, gfx::textureArg::Current);
     device->setRenderState(gfx::RenderState::AlphaBlendEnable, 0);
 }
 

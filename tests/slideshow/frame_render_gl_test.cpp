@@ -265,5 +265,24 @@ TEST_F(FrameRender, MissingPictureDrawsBlack) {
     EXPECT_TRUE(Near(image, 16, 10, 0xFF000000, 40));
 }
 
+// Changing a layer's picture link reloads the picture and refits it.
+TEST_F(FrameRender, NewPictureLinkReloadsThePicture) {
+    Open(32, 20);
+    SceneDocument document;
+    const FileLinkKey red =
+        AddPicture(document, u"red.png", MakeImage(32, 20, [](auto, auto) { return kRed; }));
+    const FileLinkKey tall =
+        AddPicture(document, u"tall.png", MakeImage(10, 20, [](auto, auto) { return kBlue; }));
+    AddSlide(document, red, 0, 10, 0);
+    Play(std::move(document));
+    EXPECT_TRUE(Near(Frame(0), 2, 10, kRed));
+    DS_2D_Light& layer = *playback_->root().slides[0]->layer;
+    layer.picture.Set(tall, nullptr);
+    EXPECT_EQ(layer.pictureWidth, 10u);
+    const gfx::Image image = Frame(0.1);
+    EXPECT_TRUE(Near(image, 16, 10, kBlue));
+    EXPECT_FALSE(Near(image, 2, 10, kBlue, 60)) << "a band left of the narrower picture";
+}
+
 }  // namespace
 }  // namespace lumivane
