@@ -273,8 +273,11 @@ LoadedMesh DocumentResources::GetMesh(const FileLinkKey& key) {
 }
 
 void DocumentResources::RestoreDeviceObjects() {
+    // Masks that survived (no reset since they were made) are kept.
     for (auto& [key, brush] : brushObjects_) {
-        brush->Restore();
+        if (!brush->texture()) {
+            brush->Restore();
+        }
     }
 }
 

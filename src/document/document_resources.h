@@ -93,8 +93,8 @@ class DocumentResources {
     // vertices; a failed load is tried again on the next request.
     LoadedMesh GetMesh(const FileLinkKey& key);
 
-    // After a device reset: the brush masks are made again from their brush
-    // pictures. Effect programs and fonts keep nothing the reset loses.
+    // After a device reset: the brush masks that were let go are made again
+    // from their brush pictures. Effect programs and fonts keep nothing the reset loses.
     void RestoreDeviceObjects();
     // Before a reset and at destruction: the brush masks and the effects let
     // go of their textures.

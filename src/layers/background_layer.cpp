@@ -102,7 +102,7 @@ void DS_2D_Light::PopTarget() {
 
 void DS_2D_Light::BeginOffscreen() {
     gfx::Device* device = DrawingDevice();
-    if (device == nullptr || !targets.valid()) {
+    if (device == nullptr || !EnsureTargets()) {
         return;  // effects read the picture and everything goes to the back buffer
     }
     savedMode = CurrentSceneView().mode;
@@ -229,8 +229,24 @@ void DS_2D_Light::OnResetDevice() {
     if (DocumentResources* resources = CurrentSceneServices().resources) {
         resources->RestoreDeviceObjects();
     }
+    // The targets are made when off-screen drawing first needs them, so a
+    // slide that never draws off-screen holds none; a pair of the back
+    // buffer's size is kept when the slide starts again.
     const gfx::BackBufferDesc desc = device->backBufferDesc();
-    targets.Create(*device, desc.width, desc.height);
+    if (targets.width != desc.width || targets.height != desc.height) {
+        targets.Release();
+    }
+    targetsFailed_ = false;
+}
+
+bool DS_2D_Light::EnsureTargets() {
+    gfx::Device* device = DrawingDevice();
+    if (targets.valid() || targetsFailed_ || device == nullptr) {
+        return targets.valid();
+    }
+    const gfx::BackBufferDesc desc = device->backBufferDesc();
+    targetsFailed_ = !targets.Create(*device, desc.width, desc.height);
+    return !targetsFailed_;
 }
 
 void DS_2D_Light::OnLostDevice() {

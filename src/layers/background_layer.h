@@ -94,7 +94,7 @@ class DS_2D_Light : public DS_ABRender {
     // Lifecycle, called by the slide.
     // Once after loading: picture, picture quad, band texture.
     virtual void InitResources();
-    // Device defaults, the document's device objects, the render targets.
+    // Device defaults and the document's device objects.
     virtual void OnResetDevice();
     virtual void OnLostDevice();
     virtual void DrawBorders();
@@ -134,6 +134,9 @@ class DS_2D_Light : public DS_ABRender {
     void Refit(std::int32_t mode);
     // True while drawing goes to the render targets.
     bool offscreen() const { return offscreen_; }
+    // Makes the render targets at the back buffer's size unless they exist;
+    // false when the device cannot (then not tried again until a reset).
+    bool EnsureTargets();
 
   private:
     void WritePictureQuad();
@@ -141,6 +144,7 @@ class DS_2D_Light : public DS_ABRender {
     ControlHolder holder_;
     bool initialized_ = false;
     bool offscreen_ = false;
+    bool targetsFailed_ = false;
 };
 
 // The base level's section inside a derived layer's Transfer.

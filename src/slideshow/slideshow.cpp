@@ -87,7 +87,8 @@ void DS_SlideShow_Light::Render(std::int32_t /*pass*/) {
         return;
     }
     currentSlide->Render();
-    if (fadeOverlay && currentSlide->layer) {
+    // A transparent veil changes nothing: it is drawn only while fading.
+    if (fadeOverlay && ((*fadeOverlay)[0].color >> 24) != 0 && currentSlide->layer) {
         currentSlide->layer->DrawTransition(*fadeOverlay);
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "document/scene_services.h"
 #include "layers/background_layer.h"
 #include "platform/gfx/null_device.h"
@@ -91,21 +93,39 @@ TEST_F(LayerTargets, SceneSizeAndPicturePositionReachTheMapping) {
     layer.SetPicturePosition(kFit);
 }
 
-// Off-screen drawing without render targets (none were made) keeps drawing
-// to the back buffer, and effects read the picture.
+// A device that cannot make the targets: off-screen drawing stays on the
+// back buffer, effects read the picture, and the targets are not asked for
+// again until the next reset.
 TEST_F(LayerTargets, OffscreenWithoutTargetsDrawsToTheBackBuffer) {
-    layer.BeginOffscreen();
-    EXPECT_EQ(CurrentSceneView().mode, kFit);
-    EXPECT_TRUE(device.renderTarget() == device.backBuffer());
-    EXPECT_FALSE(layer.SwapTargets());
-    layer.EndOffscreen(false);
+    gfx::NullDevice tiny(0, 0);
+    ScopedSceneServices only{SceneServices{&tiny, nullptr}};
+    for (int frame = 0; frame < 2; ++frame) {
+        layer.BeginOffscreen();
+        EXPECT_EQ(CurrentSceneView().mode, kFit);
+        EXPECT_FALSE(layer.SwapTargets());
+        layer.EndOffscreen(false);
+    }
+    int attempts = 0;
+    for (const std::string& call : tiny.calls()) {
+        EXPECT_EQ(call.find("setRenderTarget"), std::string::npos) << call;
+        attempts += call.rfind("createTexture", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(attempts, 2) << "one try at the pair";
     EXPECT_EQ(CurrentSceneView().mode, kFit);
 }
 
+// The targets are made by the first off-screen frame after a reset, at the
+// back buffer's size, and kept when the slide starts again.
 TEST_F(LayerTargets, OffscreenBindsTheTargetsAndRestoresTheMode) {
     layer.OnResetDevice();
+    EXPECT_FALSE(layer.targets.valid());
+    layer.BeginOffscreen();
     ASSERT_TRUE(layer.targets.valid());
     EXPECT_EQ(layer.targets.width, 1280u);
+    layer.EndOffscreen(false);
+    const gfx::Texture first = layer.targets.targets[0];
+    layer.OnResetDevice();
+    EXPECT_TRUE(layer.targets.targets[0] == first);
     layer.BeginOffscreen();
     EXPECT_EQ(CurrentSceneView().mode, kOffscreen);
     EXPECT_TRUE(device.renderTarget() == layer.targets.targets[0].surface(0));

@@ -200,14 +200,17 @@ TEST(FrameRenderCalls, PlainSlideDrawsStraightToTheBackBuffer) {
     playback.FrameMove(0);
     device.clearCalls();
     ASSERT_TRUE(playback.FrameRender());
-    int clears = 0, pictureDraws = 0;
+    int clears = 0, pictureDraws = 0, userDraws = 0;
     for (const std::string& call : device.calls()) {
         EXPECT_EQ(call.find("setRenderTarget"), std::string::npos) << call;
+        EXPECT_EQ(call.find("createTexture"), std::string::npos) << call;
         clears += call.rfind("clear(", 0) == 0 ? 1 : 0;
         pictureDraws += call.rfind("drawPrimitive(", 0) == 0 ? 1 : 0;
+        userDraws += call.rfind("drawPrimitiveUP(", 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(clears, 2);  // the frame's and the picture's
     EXPECT_EQ(pictureDraws, 1);
+    EXPECT_EQ(userDraws, 4) << "the four bands; no veil while it is transparent";
     EXPECT_EQ(log.back(), "item draw");
 }
 

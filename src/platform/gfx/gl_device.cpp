@@ -179,6 +179,11 @@ void GlDevice::present() {
     // Our back buffer is top row first; the window's framebuffer is bottom-up.
     const auto w = static_cast<GLint>(d.width), h = static_cast<GLint>(d.height);
     glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The back buffer has no alpha of its own (X8R8G8B8): what the drawing
+    // left there must not make the window see-through under a compositor.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     targetsDirty_ = true;

@@ -63,7 +63,8 @@ class GlTexture final : public detail::TextureObject,
           link_(std::move(link)),
           texture_(texture),
           surfaces_(desc.levels),
-          shadows_(desc.levels) {}
+          shadows_(desc.levels),
+          uploaded_(desc.levels) {}
     ~GlTexture() override;
 
     GLuint name() const { return texture_; }
@@ -77,10 +78,14 @@ class GlTexture final : public detail::TextureObject,
     std::shared_ptr<detail::SurfaceObject> surface(uint32_t level) override;
 
   private:
+    void download(uint32_t level, void* data);
+
     std::shared_ptr<GlLink> link_;
     GLuint texture_;
     std::vector<std::weak_ptr<GlSurface>> surfaces_;
+    // The CPU copy of each level while it is locked; dynamic textures keep it.
     std::vector<std::vector<uint8_t>> shadows_;
+    std::vector<bool> uploaded_;
 };
 
 class GlBuffer final : public detail::BufferObject {

@@ -97,7 +97,13 @@ LockedRect GlTexture::lock(uint32_t level) {
     levelLayout(desc().format, levelSize(desc().width, level), levelSize(desc().height, level),
                 pitch, rows);
     std::vector<uint8_t>& shadow = shadows_[level];
-    shadow.resize(size_t{pitch} * rows);
+    if (shadow.empty()) {
+        // A managed level let go of its copy at the last unlock: the caller
+        // sees the texture's contents, as before.
+        shadow.resize(size_t{pitch} * rows);
+        if (uploaded_[level])
+            download(level, shadow.data());
+    }
     return {shadow.data(), static_cast<int32_t>(pitch)};
 }
 
@@ -105,6 +111,24 @@ void GlTexture::unlock(uint32_t level) {
     if (level >= desc().levels || shadows_[level].empty() || !link_->alive)
         return;
     upload(level, shadows_[level].data());
+    uploaded_[level] = true;
+    // Managed textures are rarely locked again (pictures, masks): their copy
+    // would double their memory. Dynamic ones keep it for the next frame.
+    if (desc().pool == Pool::Managed)
+        std::vector<uint8_t>().swap(shadows_[level]);
+}
+
+void GlTexture::download(uint32_t level, void* data) {
+    FormatInfo info;
+    formatInfo(desc().format, info);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (isCompressed(desc().format))
+        glGetCompressedTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), data);
+    else
+        glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), info.format, info.type, data);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
 }
 
 void GlTexture::upload(uint32_t level, const void* data) {

@@ -122,6 +122,38 @@ TEST_F(GfxDevice, LockRulesFollowThePool) {
     EXPECT_EQ(managed.lock(1).bits, nullptr) << "no such level";
 }
 
+// A locked level shows what was last written, also after the managed
+// texture let go of its CPU copy; compressed and one-byte formats included.
+TEST_F(GfxDevice, LockingAgainSeesTheContents) {
+    const struct {
+        Format format;
+        uint32_t usage;
+        Pool pool;
+        uint32_t width;
+    } cases[] = {{Format::A8R8G8B8, 0, Pool::Managed, 4},
+                 {Format::A8R8G8B8, usage::Dynamic, Pool::Default, 4},
+                 {Format::A8, 0, Pool::Managed, 3},
+                 {Format::DXT1, 0, Pool::Managed, 8}};
+    for (const auto& c : cases) {
+        Texture texture = device_->createTexture(c.width, 4, 1, c.usage, c.format, c.pool);
+        LockedRect first = texture.lock();
+        ASSERT_NE(first.bits, nullptr);
+        uint32_t pitch = 0, rows = 0;
+        levelLayout(c.format, c.width, 4, pitch, rows);
+        auto* bytes = static_cast<uint8_t*>(first.bits);
+        for (uint32_t i = 0; i < pitch * rows; ++i)
+            bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+        texture.unlock();
+        LockedRect again = texture.lock();
+        ASSERT_NE(again.bits, nullptr);
+        const auto* seen = static_cast<const uint8_t*>(again.bits);
+        for (uint32_t i = 0; i < pitch * rows; ++i)
+            ASSERT_EQ(seen[i], static_cast<uint8_t>(i * 7 + 1))
+                << static_cast<int>(c.format) << " byte " << i;
+        texture.unlock();
+    }
+}
+
 TEST_F(GfxDevice, MipChainsAndCompressedLayouts) {
     Texture chain = device_->createTexture(16, 4, 0, 0, Format::A8R8G8B8, Pool::Managed);
     ASSERT_TRUE(chain);
@@ -456,10 +488,16 @@ TEST_F(GfxDevice, StretchRectFiltersLinearly) {
 TEST_F(GfxDevice, PresentShowsTheBackBufferInTheContext) {
     device_->clear(clearFlags::Target, kBlue, 1, 0);
     drawQuad(0, 0, 16, 3, kRed);
+    // Transparent pixels in the back buffer still show opaque.
+    drawQuad(0, 3, 16, 4, 0x00FFFFFF);
     device_->present();
     Image frame = context_->readFrame();
     ASSERT_EQ(frame.width, kWidth);
-    EXPECT_EQ(frame.pixels, readBackBuffer().pixels);
+    Image expected = readBackBuffer();
+    EXPECT_EQ(expected.at(0, 3) >> 24, 0u);
+    for (uint32_t& pixel : expected.pixels)
+        pixel |= 0xFF000000;
+    EXPECT_EQ(frame.pixels, expected.pixels);
     EXPECT_TRUE(pixelNear(frame, 0, 0, kRed));
     EXPECT_TRUE(pixelNear(frame, 0, 15, kBlue));
     const std::string path = ::testing::TempDir() + "gfx-present.png";
