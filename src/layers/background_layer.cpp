@@ -7,6 +7,7 @@
 
 #include "document/document_resources.h"
 #include "document/scene_services.h"
+#include "layers/stage_states.h"
 #include "objects/ab_obj.h"
 #include "params/function_controls.h"
 #include "params/scene_random.h"
@@ -334,13 +335,8 @@ void DS_2D_Light::DrawTransition(const ScreenColorQuad& quad) {
         return;
     }
     using gfx::TextureStageState;
-    device->setRenderState(gfx::RenderState::AlphaBlendEnable, 1);
-    device->setRenderState(gfx::RenderState::SrcBlend, gfx::blend::SrcAlpha);
-    device->setRenderState(gfx::RenderState::DestBlend, gfx::blend::InvSrcAlpha);
-    device->setTextureStageState(0, TextureStageState::ColorOp, gfx::textureOp::SelectArg1);
-    device->setTextureStageState(0, TextureStageState::ColorArg1, gfx::textureArg::Diffuse);
-    device->setTextureStageState(0, TextureStageState::AlphaOp, gfx::textureOp::SelectArg1);
-    device->setTextureStageState(0, TextureStageState::AlphaArg1, gfx::textureArg::Diffuse);
+    BlendBySourceAlpha(*device);
+    SelectStage0(*device, gfx::textureArg::Diffuse, gfx::textureArg::Diffuse);
     device->setFVF(ScreenColorVertex::kFvf);
     device->drawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad.data(),
                             sizeof(ScreenColorVertex));
@@ -357,9 +353,7 @@ void DS_2D_Light::DrawIconLayer(const ScreenTexturedQuad& quad, const gfx::Textu
         return;
     }
     using gfx::TextureStageState;
-    device->setRenderState(gfx::RenderState::AlphaBlendEnable, 1);
-    device->setRenderState(gfx::RenderState::SrcBlend, gfx::blend::SrcAlpha);
-    device->setRenderState(gfx::RenderState::DestBlend, gfx::blend::InvSrcAlpha);
+    BlendBySourceAlpha(*device);
     device->setRenderState(gfx::RenderState::ZEnable, 0);
     device->setTextureStageState(0, TextureStageState::ColorOp, gfx::textureOp::SelectArg1);
     device->setTextureStageState(0, TextureStageState::ColorArg1, gfx::textureArg::Texture);

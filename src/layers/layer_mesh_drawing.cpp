@@ -7,6 +7,7 @@
 
 #include "document/scene_services.h"
 #include "layers/background_layer.h"
+#include "layers/stage_states.h"
 #include "platform/gfx/device.h"
 
 namespace lumivane {
@@ -103,13 +104,8 @@ void DS_2D_Light::DrawColoredIndexed(const RenderMesh& mesh, gfx::Effect* effect
         ForEachPass(*effect, [&] { DrawIndexed(*device, mesh, primitives); });
         return;
     }
-    device->setRenderState(RenderState::AlphaBlendEnable, 1);
-    device->setRenderState(RenderState::SrcBlend, gfx::blend::SrcAlpha);
-    device->setRenderState(RenderState::DestBlend, gfx::blend::InvSrcAlpha);
-    device->setTextureStageState(0, TextureStageState::ColorOp, gfx::textureOp::SelectArg1);
-    device->setTextureStageState(0, TextureStageState::ColorArg1, gfx::textureArg::Texture);
-    device->setTextureStageState(0, TextureStageState::AlphaOp, gfx::textureOp::SelectArg1);
-    device->setTextureStageState(0, TextureStageState::AlphaArg1, gfx::textureArg::Texture);
+    BlendBySourceAlpha(*device);
+    SelectStage0(*device, gfx::textureArg::Texture, gfx::textureArg::Texture);
     device->setTexture(0, mesh.texture);
     DrawIndexed(*device, mesh, primitives);
 }
@@ -193,10 +189,7 @@ void DS_2D_Light::DrawMeshInstancesTwoSided(const MeshBatch& batch) {
     }
     const SceneView& view = CurrentSceneView();
     device->setRenderState(RenderState::AlphaBlendEnable, 1);
-    device->setTextureStageState(0, TextureStageState::ColorOp, gfx::textureOp::SelectArg1);
-    device->setTextureStageState(0, TextureStageState::ColorArg1, gfx::textureArg::Texture);
-    device->setTextureStageState(0, TextureStageState::AlphaOp, gfx::textureOp::SelectArg1);
-    device->setTextureStageState(0, TextureStageState::AlphaArg1, gfx::textureArg::Texture);
+    SelectStage0(*device, gfx::textureArg::Texture, gfx::textureArg::Texture);
     device->setTexture(0, batch.mesh.texture);
     Bind(*device, batch.mesh, MeshVertex::kFvf, sizeof(MeshVertex));
     for (const MeshInstance& instance : batch.instances) {
@@ -222,10 +215,7 @@ void DS_2D_Light::DrawAreaOverlay(const AreaOverlayQuad& quad, bool selected, bo
     device->setRenderState(RenderState::AlphaBlendEnable, 1);
     device->setFVF(ColoredVertex::kFvf);
     if (!selected) {
-        device->setTextureStageState(0, TextureStageState::ColorOp, gfx::textureOp::SelectArg1);
-        device->setTextureStageState(0, TextureStageState::ColorArg1, gfx::textureArg::Diffuse);
-        device->setTextureStageState(0, TextureStageState::AlphaOp, gfx::textureOp::SelectArg1);
-        device->setTextureStageState(0, TextureStageState::AlphaArg1, gfx::textureArg::Diffuse);
+        SelectStage0(*device, gfx::textureArg::Diffuse, gfx::textureArg::Diffuse);
         device->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad.corners.data(),
                                 sizeof(ColoredVertex));
     }

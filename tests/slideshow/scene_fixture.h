@@ -55,15 +55,22 @@ inline FileLinkKey AddPicture(SceneDocument& document, const std::u16string& nam
     return key;
 }
 
-// A slide with a plain layer showing the picture under `key`.
-inline std::shared_ptr<DS_SlideContainer> AddSlide(SceneDocument& document, const FileLinkKey& key,
-                                                   std::uint32_t fadeIn, std::uint32_t showTime,
-                                                   std::uint32_t fadeOut) {
+// A slide with a plain layer and the given times.
+inline std::shared_ptr<DS_SlideContainer> MakeSlide(std::uint32_t fadeIn, std::uint32_t showTime,
+                                                    std::uint32_t fadeOut) {
     auto slide = std::make_shared<DS_SlideContainer>();
     slide->fadeIn.Set(fadeIn, nullptr);
     slide->showTime.Set(showTime, nullptr);
     slide->fadeOut.Set(fadeOut, nullptr);
     slide->layer = std::make_shared<DS_2D_Light>();
+    return slide;
+}
+
+// A slide showing the picture under `key`, added to the document.
+inline std::shared_ptr<DS_SlideContainer> AddSlide(SceneDocument& document, const FileLinkKey& key,
+                                                   std::uint32_t fadeIn, std::uint32_t showTime,
+                                                   std::uint32_t fadeOut) {
+    auto slide = MakeSlide(fadeIn, showTime, fadeOut);
     slide->layer->picture.Set(key, nullptr);
     document.root.slides.push_back(slide);
     return slide;

@@ -12,23 +12,15 @@
 #include "document/scene_services.h"
 #include "platform/gfx/null_device.h"
 #include "probe_objects.h"
+#include "scene_fixture.h"
 #include "slideshow/slideshow.h"
 
 namespace lumivane {
 namespace {
 
+using test::MakeSlide;
 using test::ProbeConstructor;
 using test::ProbeLog;
-
-std::shared_ptr<DS_SlideContainer> MakeSlide(std::uint32_t fadeIn, std::uint32_t showTime,
-                                             std::uint32_t fadeOut) {
-    auto slide = std::make_shared<DS_SlideContainer>();
-    slide->fadeIn.Set(fadeIn, nullptr);
-    slide->showTime.Set(showTime, nullptr);
-    slide->fadeOut.Set(fadeOut, nullptr);
-    slide->layer = std::make_shared<DS_2D_Light>();
-    return slide;
-}
 
 class Slideshow : public ::testing::Test {
   protected:
