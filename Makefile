@@ -19,10 +19,13 @@ build: bootstrap
 	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release --log-level=WARNING
 	@cmake --build $(RELEASE) -j $(JOBS)
 
-# Until the player exists: write the built-in sample document and show it as JSON.
+# Until the player exists: write the built-in sample document, play it
+# headless and write its frames and one overview picture.
 run: build
 	@$(SCENE_TOOL) sample -o $(RELEASE)/sample.dds
-	$(SCENE_TOOL) dump $(RELEASE)/sample.dds
+	$(SCENE_TOOL) render $(RELEASE)/sample.dds --size 960x540 --frames 12 --step 2 \
+		--out $(RELEASE)/sample-frames --contact-sheet $(RELEASE)/sample-sheet.png
+	@echo "frames: $(RELEASE)/sample-frames/  overview: $(RELEASE)/sample-sheet.png"
 
 # Release tests (GCC).
 check: build

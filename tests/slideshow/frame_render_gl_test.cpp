@@ -214,8 +214,11 @@ TEST(FrameRenderCalls, PlainSlideDrawsStraightToTheBackBuffer) {
     EXPECT_EQ(log.back(), "item draw");
 }
 
-// The veil at half alpha over a white slide that is fading out.
-TEST_F(FrameRender, VeilDarkensAFadingSlide) {
+// Fade-in 2 s, show 10 s, fade-out 2 s over white slides, seen in the
+// frame's brightness: the first slide starts fully shown 2 s in, fades out
+// from 12 s, and the second comes in from black after the first frame more
+// than 14 s into the first.
+TEST_F(FrameRender, FadesShowInTheFramesBrightness) {
     Open(32, 20);
     SceneDocument document;
     const FileLinkKey white =
@@ -223,9 +226,15 @@ TEST_F(FrameRender, VeilDarkensAFadingSlide) {
     AddSlide(document, white, 2, 10, 2);
     AddSlide(document, white, 2, 10, 2);
     Play(std::move(document));
-    EXPECT_TRUE(Near(Frame(0), 16, 10, kWhite));
-    // 13 s into the first slide (which started 2 s "early"): alpha 127.
-    EXPECT_TRUE(Near(Frame(11), 16, 10, 0xFF808080));
+    const struct {
+        double t;
+        std::uint32_t grey;
+    } frames[] = {{0, 255},  {5, 255}, {10, 255},   {11, 128},  {12, 0},
+                  {12.5, 0}, {13, 64}, {13.5, 128}, {14.5, 255}};
+    for (const auto& f : frames) {
+        EXPECT_TRUE(Near(Frame(f.t), 16, 10, 0xFF000000 | f.grey * 0x010101u)) << "t = " << f.t;
+    }
+    EXPECT_EQ(playback_->root().currentSlide, playback_->root().slides[1]);
 }
 
 // A lost device in the middle of the slideshow: frames are skipped until
