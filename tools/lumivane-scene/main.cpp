@@ -7,12 +7,14 @@
 #include <fstream>
 #include <iterator>
 #include <span>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "document/archive_reader.h"
 #include "document/format_error.h"
+#include "document/scene_document.h"
+#include "platform/system/appended_scene.h"
 #include "render_command.h"
 #include "sample_document.h"
 #include "scene_json.h"
@@ -29,7 +31,11 @@ constexpr const char* kUsage =
     "  build SCENE.json -o DOC    write the document a JSON file describes; \"file\"\n"
     "                             references are relative to the JSON file\n"
     "  sample -o DOC              write the built-in sample document\n"
-    "  strings DOC                list the strings stored in a document, with their offsets\n";
+    "  strings DOC                list the strings stored in a document, with their offsets\n"
+    "  pack DOC -o PLAYER [--player PATH]\n"
+    "                             write a copy of the player that plays DOC as its built-in\n"
+    "                             scene (PATH: the player to copy; default the one built\n"
+    "                             with this tool)\n";
 constexpr const char* kExitStatus =
     "exit status: 0 done, 1 the document is damaged, 2 bad arguments, a bad JSON file or an\n"
     "output that cannot be written, 3 no usable OpenGL 3.3 through EGL (render)\n";
@@ -110,7 +116,8 @@ int ListStrings(const std::vector<std::uint8_t>& bytes) {
 
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 
@@ -149,7 +156,8 @@ int Dump(const char* path, const tools::DumpOptions& options) {
 int Build(const char* jsonPath, const char* outPath) {
     std::ifstream in(jsonPath);
     if (!in) {
-        return Fail(kBadInput, std::string("cannot read ") + jsonPath + ": " + std::strerror(errno));
+        return Fail(kBadInput,
+                    std::string("cannot read ") + jsonPath + ": " + std::strerror(errno));
     }
     tools::Json json;
     try {
@@ -164,6 +172,23 @@ int Build(const char* jsonPath, const char* outPath) {
         }
     } catch (const tools::JsonError& error) {
         return Fail(kBadInput, std::string(jsonPath) + ": " + error.what());
+    }
+    return 0;
+}
+
+int Pack(const std::string& docPath, const std::string& outPath, const std::string& player) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(docPath.c_str(), bytes)) {
+        return Fail(kBadInput, "cannot read " + docPath + ": " + std::strerror(errno));
+    }
+    try {
+        LoadSceneDocument(bytes);  // a player must never carry a document it cannot play
+    } catch (const FormatError& error) {
+        return ReportBadDocument(docPath.c_str(), error);
+    }
+    std::string error;
+    if (!WritePlayerWithScene(player, bytes, outPath, &error)) {
+        return Fail(kBadInput, error);
     }
     return 0;
 }
@@ -205,7 +230,8 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "strings") {
         std::vector<std::uint8_t> bytes;
         if (!ReadFile(argv[2], bytes)) {
-            return Fail(kBadInput, std::string("cannot read ") + argv[2] + ": " + std::strerror(errno));
+            return Fail(kBadInput,
+                        std::string("cannot read ") + argv[2] + ": " + std::strerror(errno));
         }
         return ListStrings(bytes);
     }
@@ -219,7 +245,15 @@ int main(int argc, char** argv) {
         return Build(argv[2], argv[4]);
     }
     if (args.size() == 3 && args[0] == "sample" && args[1] == "-o") {
-        return WriteFile(args[2], tools::SampleDocument()) ? 0 : Fail(kBadInput, "cannot write " + args[2]);
+        return WriteFile(args[2], tools::SampleDocument())
+                   ? 0
+                   : Fail(kBadInput, "cannot write " + args[2]);
+    }
+    if ((args.size() == 4 || args.size() == 6) && args[0] == "pack" && args[2] == "-o") {
+        if (args.size() == 6 && args[4] != "--player") {
+            return Fail(kBadInput, "pack: unknown option " + args[4]);
+        }
+        return Pack(args[1], args[3], args.size() == 6 ? args[5] : LUMIVANE_PLAYER_PATH);
     }
     if (!args.empty() && args[0] == "render") {
         return Render(std::span(args).subspan(1));

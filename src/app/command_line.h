@@ -1,0 +1,37 @@
+#pragma once
+// The player's command line. Started at login the player gets exactly "-d"
+// and waits 5 s for the desktop to settle; the other options control a
+// running player or choose what to play.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumivane {
+
+enum class PlayerCommand {
+    Play,     // run the player
+    Quit,     // ask the running player to close
+    Suspend,  // ... to stop its scene and hide
+    Resume,   // ... to show its scene again
+    Status,   // print the running player's state and frame count
+    Help,
+};
+
+struct PlayerOptions {
+    PlayerCommand command = PlayerCommand::Play;
+    bool delayStart = false;                     // exactly one argument, "-d"
+    std::optional<std::filesystem::path> scene;  // --scene FILE instead of the built-in scene
+    bool verbose = false;                        // diagnostics on standard error
+};
+
+// Parses argv[1...]. Words that are not options are ignored, as any login
+// entry other than exactly "-d" is. False with the reason in *error for an
+// option it does not know; the caller prints it with the usage and exits 2.
+bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& out,
+                        std::string* error);
+
+extern const char* const kPlayerUsage;
+
+}  // namespace lumivane

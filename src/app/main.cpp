@@ -1,0 +1,246 @@
+// lumivane: plays a scene as the desktop background.
+//
+// Start-up order: the login delay, the copy already running asked to quit,
+// the wallpaper window, the settings, the graphics device, the scene (the
+// document, its slides, the picture position), then the frame timer and the
+// loop. Sound, the settings dialog, the tray icon and the desktop icons plug
+// in at the places marked below.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/scene_host.h"
+#include "app/settings.h"
+#include "document/format_error.h"
+#include "platform/gfx/gl_context.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/system/appended_scene.h"
+#include "platform/system/autostart.h"
+#include "platform/system/control_client.h"
+#include "platform/system/control_service.h"
+#include "platform/system/diagnostics.h"
+#include "platform/system/frame_loop.h"
+#include "platform/system/resource_module.h"
+#include "platform/ui/message_box.h"
+#include "platform/x11/display_kind.h"
+#include "platform/x11/wallpaper_window.h"
+
+namespace lumivane {
+
+std::span<const ModuleResource> PlayerResources();
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kBadArguments = 2;
+constexpr std::uintmax_t kMaxSceneBytes = 256u << 20;
+constexpr std::uint32_t kSceneResource = 107;
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "lumivane: %s\n", message.c_str());
+    return kFailed;
+}
+
+// The one message a user sees when the scene cannot be played.
+int SceneFailed() {
+    ShowErrorMessage("Brevanta", "Cannot open file: Wrong file format.");
+    return kFailed;
+}
+
+int SendCommand(PlayerCommand command) {
+    const ControlCommand control = command == PlayerCommand::Quit      ? ControlCommand::kQuit
+                                   : command == PlayerCommand::Suspend ? ControlCommand::kSuspend
+                                   : command == PlayerCommand::Resume  ? ControlCommand::kResume
+                                                                       : ControlCommand::kStatus;
+    const ControlReply reply = SendControlCommand(control);
+    if (!reply.ok) {
+        return Fail(reply.error);
+    }
+    if (control == ControlCommand::kStatus) {
+        std::printf("state: %s\nframes: %llu\n", reply.status.state.c_str(),
+                    static_cast<unsigned long long>(reply.status.frames));
+    }
+    return 0;
+}
+
+// The document to play: a file named on the command line, a document
+// carried at the end of this executable, or the built-in scene. Empty when
+// the named file cannot be read.
+std::optional<std::vector<std::uint8_t>> SceneDocumentBytes(const PlayerOptions& options) {
+    if (options.scene) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(*options.scene, error) ||
+            std::filesystem::file_size(*options.scene, error) > kMaxSceneBytes) {
+            Diagnose("the scene " + options.scene->string() + " is not a readable file");
+            return std::nullopt;
+        }
+        std::ifstream in(*options.scene, std::ios::binary);
+        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+        if (!in.good() && !in.eof()) {
+            return std::nullopt;
+        }
+        return bytes;
+    }
+    if (const std::optional<std::filesystem::path> self = ExecutablePath()) {
+        if (auto carried = ReadAppendedScene(*self)) {
+            return carried;
+        }
+    }
+    const ResourceModule* own = FindResourceModule(u"");
+    const auto builtIn =
+        own != nullptr ? own->Find(ResourceType::Picture, kSceneResource) : std::nullopt;
+    if (!builtIn) {
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>(builtIn->begin(), builtIn->end());
+}
+
+int Play(const PlayerOptions& options) {
+    if (options.delayStart) {
+        ::sleep(5);  // started at login: let the desktop settle first
+    }
+    switch (x11::DetectDisplay()) {
+        case x11::DisplayKind::X11:
+            break;
+        case x11::DisplayKind::WaylandOnly:
+            return Fail(
+                "this is a Wayland session without X11, and Wayland support is not there yet; "
+                "start Lumivane in an X11 session (or with Xwayland's DISPLAY set)");
+        case x11::DisplayKind::NoDisplay:
+            return Fail("no display: set DISPLAY to the X11 display to play on");
+    }
+
+    std::unique_ptr<FrameLoop> loop;
+    std::unique_ptr<SceneHost> host;
+    std::unique_ptr<x11::WallpaperWindow> window;
+    // Window events first: the OpenGL context shares the X connection and may
+    // have queued some that the descriptor watch never sees.
+    const auto handleWindowEvents = [&] {
+        if (window && host && window->ProcessEvents().resized) {
+            const x11::ScreenRect now = window->rect();
+            host->Resize(now.width, now.height);
+        }
+    };
+    loop = std::make_unique<FrameLoop>([&] {
+        handleWindowEvents();
+        if (host) {
+            host->RenderFrame(FrameLoop::Now());
+        }
+        if (window) {
+            window->KeepBelow();
+        }
+    });
+
+    // The copy already running quits, and this one takes over.
+    std::string error;
+    const std::unique_ptr<ControlService> control = ControlService::Start(
+        ControlHandlers{
+            .quit = [&] { loop->Quit(); },
+            .suspend =
+                [&] {
+                    if (host && host->state() == HostState::Running) {
+                        host->Suspend(FrameLoop::Now());
+                        loop->Stop();
+                        window->Hide();
+                    }
+                },
+            .resume =
+                [&] {
+                    if (host && host->state() == HostState::Suspended) {
+                        host->Resume(FrameLoop::Now());
+                        window->Show();
+                        loop->Arm(loop->IntervalMs());
+                    }
+                },
+            .status =
+                [&] {
+                    return PlayerStatus{
+                        host && host->state() == HostState::Suspended ? "suspended" : "running",
+                        host ? host->frames() : 0};
+                },
+            .name_lost = [&] { loop->Quit(); },
+        },
+        &error);
+    if (!control) {
+        return Fail(error);
+    }
+
+    window = x11::WallpaperWindow::Create(&error);
+    if (!window) {
+        return Fail(error);
+    }
+
+    Settings settings;
+    settings.SettleLanguage();
+    // Sound starts here.
+
+    const x11::ScreenRect rect = window->rect();
+    const std::unique_ptr<gfx::GlContext> context =
+        gfx::createX11WindowContext(window->xlibDisplay(), window->xid());
+    const std::unique_ptr<gfx::Device> device = context ? gfx::createGlDevice(*context) : nullptr;
+    if (!device) {
+        return Fail(
+            "cannot draw: no OpenGL 3.3 on this display (Mesa's libgl1-mesa-dri and "
+            "libegl-mesa0 provide it)");
+    }
+    Diagnose("playing on a " + std::to_string(rect.width) + " x " + std::to_string(rect.height) +
+             " window");
+
+    const std::optional<std::vector<std::uint8_t>> document = SceneDocumentBytes(options);
+    if (!document) {
+        return SceneFailed();
+    }
+    host = std::make_unique<SceneHost>(*device, *document);
+    try {
+        host->Start(FrameLoop::Now());
+    } catch (const FormatError& format) {
+        Diagnose(format.what());
+        host.reset();
+        return SceneFailed();
+    }
+    host->SetPicturePosition(settings.PicturePosition());
+    // Icon smoothing, mute and volume are applied here; then the settings
+    // dialog (shown when settings.ShowDialog() is 1) and the tray icon.
+    window->Show();
+
+    loop->WatchInput(window->connectionFd(), handleWindowEvents);
+    loop->Arm(settings.FrameIntervalMs());
+    loop->Run();
+
+    host.reset();
+    return 0;
+}
+
+}  // namespace
+}  // namespace lumivane
+
+int main(int argc, char** argv) {
+    using namespace lumivane;
+    PlayerOptions options;
+    std::string error;
+    if (!ParsePlayerOptions(std::vector<std::string>(argv + 1, argv + argc), options, &error)) {
+        std::fprintf(stderr, "lumivane: %s\n%s", error.c_str(), kPlayerUsage);
+        return kBadArguments;
+    }
+    if (options.command == PlayerCommand::Help) {
+        std::fputs(kPlayerUsage, stdout);
+        return 0;
+    }
+    if (options.verbose) {
+        SetDiagnostics(true);
+    }
+    if (options.command != PlayerCommand::Play) {
+        return SendCommand(options.command);
+    }
+    SetOwnResources(PlayerResources());
+    return Play(options);
+}

@@ -1,0 +1,74 @@
+#include "app/scene_host.h"
+
+#include "document/scene_document.h"
+
+namespace lumivane {
+
+SceneHost::SceneHost(gfx::Device& device, std::span<const std::uint8_t> document)
+    : device_(device), document_(document.begin(), document.end()) {}
+
+SceneHost::~SceneHost() = default;
+
+void SceneHost::Load() {
+    LoadedSceneDocument loaded = LoadSceneDocument(document_);
+    playback_ = std::make_unique<ScenePlayback>(device_, std::move(loaded.document));
+    playback_->SetPicturePosition(picturePosition_);
+}
+
+void SceneHost::Start(double now) {
+    clockStart_ = now;
+    Load();
+}
+
+void SceneHost::SetPicturePosition(std::int32_t mode) {
+    picturePosition_ = mode;
+    if (playback_) {
+        playback_->SetPicturePosition(mode);
+    }
+}
+
+double SceneHost::SceneTime(double now) const {
+    return (state_ == HostState::Suspended ? suspendedAt_ : now) - clockStart_;
+}
+
+void SceneHost::RenderFrame(double now) {
+    if (state_ == HostState::Suspended || !playback_) {
+        return;
+    }
+    if (device_.status() != gfx::DeviceStatus::Ok && !playback_->ResetDevice(0, 0)) {
+        return;
+    }
+    playback_->FrameMove(SceneTime(now));
+    if (playback_->FrameRender()) {
+        device_.present();
+        ++frames_;
+    }
+}
+
+void SceneHost::Resize(std::uint32_t width, std::uint32_t height) {
+    if (playback_) {
+        playback_->ResetDevice(width, height);
+    } else {
+        device_.reset(width, height);
+    }
+}
+
+void SceneHost::Suspend(double now) {
+    if (state_ == HostState::Suspended) {
+        return;
+    }
+    playback_.reset();
+    suspendedAt_ = now;
+    state_ = HostState::Suspended;
+}
+
+void SceneHost::Resume(double now) {
+    if (state_ != HostState::Suspended) {
+        return;
+    }
+    clockStart_ += now - suspendedAt_;
+    state_ = HostState::Running;
+    Load();
+}
+
+}  // namespace lumivane

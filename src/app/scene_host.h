@@ -1,0 +1,60 @@
+#pragma once
+// The one object that holds the running scene: the document it plays, its
+// playback on the graphics device, the scene clock (which stands still while
+// the player is suspended) and the frame count. Main thread only; the device
+// must outlive it.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "app/scene_playback.h"
+#include "platform/gfx/device.h"
+
+namespace lumivane {
+
+enum class HostState { Running, Suspended };
+
+class SceneHost {
+  public:
+    // Keeps a copy of the document, so that a resumed player can load it again.
+    SceneHost(gfx::Device& device, std::span<const std::uint8_t> document);
+    ~SceneHost();
+    SceneHost(const SceneHost&) = delete;
+    SceneHost& operator=(const SceneHost&) = delete;
+
+    // Loads the document and starts every slide; throws FormatError for a
+    // damaged document. `now` is the loop's clock in seconds.
+    void Start(double now);
+    // 0 stretch, 1 fit, 2 fill; kept for a scene loaded again on resume.
+    void SetPicturePosition(std::int32_t mode);
+    // Frame move, render and present. A lost device is reset first; while
+    // that fails the frame is skipped. Nothing happens while suspended.
+    void RenderFrame(double now);
+    // The back buffer follows a new window size.
+    void Resize(std::uint32_t width, std::uint32_t height);
+    // Suspend destroys the scene and stops the clock; resume loads the
+    // document again and lets the clock run on from where it stopped.
+    void Suspend(double now);
+    void Resume(double now);
+
+    HostState state() const { return state_; }
+    std::uint64_t frames() const { return frames_; }
+    // The scene clock: seconds played, without the suspended time.
+    double SceneTime(double now) const;
+
+  private:
+    void Load();
+
+    gfx::Device& device_;
+    std::vector<std::uint8_t> document_;
+    std::unique_ptr<ScenePlayback> playback_;
+    std::int32_t picturePosition_ = 1;
+    HostState state_ = HostState::Running;
+    std::uint64_t frames_ = 0;
+    double clockStart_ = 0;  // loop time of scene time 0
+    double suspendedAt_ = 0;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,79 @@
+#pragma once
+// The player's user settings: seven integers kept in the user's settings file.
+// Each value is read from the file the first time it is asked for and then
+// kept; a change goes into that cache and to the file at once, so the dialog,
+// the tray menu and the scene always agree. The player makes one Settings and
+// shares it; main thread only. A file that cannot be read gives the defaults,
+// and a failed write keeps the new value for this session (and is diagnosed).
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+
+#include "platform/system/key_file_settings.h"
+
+namespace lumivane {
+
+class Settings {
+  public:
+    // The settings in the user's settings file (XDG_CONFIG_HOME, see config_paths.h).
+    Settings();
+    // The settings in a given file (group [Settings]).
+    explicit Settings(std::filesystem::path file);
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    // Every setter clamps its value into the range named here.
+    int ShowDialog() const;       // 0/1: show the settings dialog at start-up
+    int SleepTime() const;        // 0..2: frame interval choice
+    int PicturePosition() const;  // 0 stretch, 1 fit, 2 fill
+    int SoundVolume() const;      // 0..100
+    int Mute() const;             // 0/1
+    int Language() const;         // 0 English, 1 German, 2 French, 3 Spanish
+    int IconSmoothing() const;    // 0 point, 1 linear filtering of the icon overlay
+
+    void SetShowDialog(int value);
+    void SetSleepTime(int value);
+    void SetPicturePosition(int value);
+    void SetSoundVolume(int value);
+    void SetMute(int value);
+    void SetLanguage(int value);
+    void SetIconSmoothing(int value);
+
+    // 10, 30 or 60 ms for sleep time 0, 1 or 2.
+    int FrameIntervalMs() const;
+    // The language id of the interface texts: 1033, 1031, 1036 or 1034.
+    int UiLanguageId() const;
+
+    // Start-up rule: a file without a usable language gets the system's
+    // language written to it. An unreadable file is left alone.
+    void SettleLanguage();
+
+    const std::filesystem::path& file() const { return store_.file(); }
+
+  private:
+    enum Key : std::size_t {
+        kShowDialog,
+        kSleepTime,
+        kPicturePosition,
+        kSoundVolume,
+        kMute,
+        kLanguage,
+        kIconSmoothing,
+        kKeyCount
+    };
+    struct Cached {
+        int value;
+        bool stored;  // the file holds this value
+    };
+
+    const Cached& Load(Key key) const;
+    int Get(Key key) const { return Load(key).value; }
+    void Set(Key key, int value);
+
+    KeyFileSettings store_;
+    mutable std::array<std::optional<Cached>, kKeyCount> cache_;
+};
+
+}  // namespace lumivane

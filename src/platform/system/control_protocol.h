@@ -1,0 +1,27 @@
+#pragma once
+// The running player's control interface on the user's session bus: its names, its commands
+// and the status it reports. Only the session bus carries it; nothing listens on a network
+// socket, and the bus lets only the user's own programs call it.
+
+#include <cstdint>
+#include <string>
+
+namespace lumivane {
+
+inline constexpr char kControlBusName[] = "org.lumivane.CorvexManager";
+inline constexpr char kControlObjectPath[] = "/org/lumivane/CorvexManager";
+inline constexpr char kControlInterface[] = "org.lumivane.CorvexManager";
+
+enum class ControlCommand { kQuit, kSuspend, kResume, kStatus };
+
+// The method that carries a command: "Quit", "Suspend", "Resume" or "Status".
+const char* ControlMethodName(ControlCommand command);
+
+// What Status() answers: the player's state in a word ("running", "suspended", ...) and the
+// frames it has rendered.
+struct PlayerStatus {
+    std::string state;
+    std::uint64_t frames = 0;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,31 @@
+#pragma once
+// Monitor rectangles through RandR: the monitor list (RandR 1.5) or the
+// active CRTCs (1.2 to 1.4). Without RandR there are no monitors and no
+// events. Queries are synchronous round trips; call them on changes only.
+
+#include <X11/Xlib.h>
+
+#include <vector>
+
+#include "platform/x11/primary_monitor.h"
+
+namespace lumivane::x11 {
+
+class RandRMonitors {
+  public:
+    // Finds the extension and asks for its change events on root.
+    void Init(Display* display, Window root);
+    // True for the extension's screen, CRTC and output change events.
+    bool IsChangeEvent(const XEvent& event) const;
+    std::vector<ScreenRect> Query() const;
+
+  private:
+    Display* display_ = nullptr;
+    Window root_ = 0;
+    bool present_ = false;
+    int eventBase_ = 0;
+    int major_ = 0;
+    int minor_ = 0;
+};
+
+}  // namespace lumivane::x11

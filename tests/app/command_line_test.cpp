@@ -1,0 +1,61 @@
+// The player's command line: only a lone "-d" delays the start; commands to
+// the running player and --scene; unknown options are refused with a reason,
+// other words ignored.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+
+namespace lumivane {
+namespace {
+
+TEST(CommandLine, AcceptedForms) {
+    const struct {
+        std::vector<std::string> args;
+        PlayerCommand command;
+        bool delay;
+        const char* scene;
+    } cases[] = {
+        {{}, PlayerCommand::Play, false, nullptr},
+        {{"-d"}, PlayerCommand::Play, true, nullptr},
+        {{"--quit"}, PlayerCommand::Quit, false, nullptr},
+        {{"--suspend"}, PlayerCommand::Suspend, false, nullptr},
+        {{"--resume"}, PlayerCommand::Resume, false, nullptr},
+        {{"--status", "--verbose"}, PlayerCommand::Status, false, nullptr},
+        {{"--scene", "my scene.dds"}, PlayerCommand::Play, false, "my scene.dds"},
+        {{"--verbose", "--scene", "a.dds"}, PlayerCommand::Play, false, "a.dds"},
+        {{"-d "}, PlayerCommand::Play, false, nullptr},
+        {{"/d"}, PlayerCommand::Play, false, nullptr},
+        {{"-d", "-d"}, PlayerCommand::Play, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        PlayerOptions options;
+        std::string error;
+        ASSERT_TRUE(ParsePlayerOptions(c.args, options, &error)) << error;
+        EXPECT_EQ(options.command, c.command);
+        EXPECT_EQ(options.delayStart, c.delay);
+        EXPECT_EQ(options.scene.has_value(), c.scene != nullptr);
+        if (c.scene != nullptr && options.scene) {
+            EXPECT_EQ(options.scene->string(), c.scene);
+        }
+    }
+}
+
+TEST(CommandLine, RefusedForms) {
+    const std::vector<std::string> cases[] = {
+        {"-d", "--frobnicate"},           {"--scene"},      {"--scene", ""}, {"--quit", "--resume"},
+        {"--status", "--scene", "a.dds"}, {"--frobnicate"},
+    };
+    for (const auto& args : cases) {
+        PlayerOptions options;
+        std::string error;
+        EXPECT_FALSE(ParsePlayerOptions(args, options, &error)) << args.front();
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -1,0 +1,70 @@
+// The scene host: frames count only when drawn, the scene clock stands still
+// while suspended, and a resumed player plays its scene again.
+
+#include <gtest/gtest.h>
+
+#include "app/scene_host.h"
+#include "document/format_error.h"
+#include "document/scene_document.h"
+#include "platform/gfx/null_device.h"
+
+namespace lumivane {
+namespace {
+
+std::vector<std::uint8_t> OneSlideDocument() {
+    SceneDocument document;
+    auto slide = std::make_shared<DS_SlideContainer>();
+    slide->layer = std::make_shared<DS_2D_Light>();
+    document.root.slides.push_back(slide);
+    return SaveSceneDocument(document);
+}
+
+TEST(SceneHost, ClockStopsWhileSuspendedAndTheSceneComesBack) {
+    gfx::NullDevice device(64, 40);
+    const std::vector<std::uint8_t> document = OneSlideDocument();
+    SceneHost host(device, document);
+    host.Start(100);
+    host.RenderFrame(100.5);
+    host.RenderFrame(101);
+    EXPECT_EQ(host.frames(), 2u);
+    EXPECT_DOUBLE_EQ(host.SceneTime(101), 1);
+
+    host.Suspend(102);
+    EXPECT_EQ(host.state(), HostState::Suspended);
+    host.RenderFrame(103);
+    EXPECT_EQ(host.frames(), 2u) << "nothing is drawn while suspended";
+    EXPECT_DOUBLE_EQ(host.SceneTime(150), 2);
+
+    host.Resume(200);
+    EXPECT_EQ(host.state(), HostState::Running);
+    EXPECT_DOUBLE_EQ(host.SceneTime(201), 3);
+    device.clearCalls();
+    host.RenderFrame(201);
+    EXPECT_EQ(host.frames(), 3u);
+    EXPECT_GT(device.drawCount(), 0u) << "the scene was loaded again";
+}
+
+TEST(SceneHost, LostDeviceIsResetBeforeTheFrame) {
+    gfx::NullDevice device(64, 40);
+    const std::vector<std::uint8_t> document = OneSlideDocument();
+    SceneHost host(device, document);
+    host.Start(0);
+    host.RenderFrame(0.1);
+    device.simulateDeviceLost();
+    host.RenderFrame(0.2);
+    EXPECT_EQ(device.status(), gfx::DeviceStatus::Ok);
+    EXPECT_EQ(host.frames(), 2u);
+    host.Resize(80, 50);
+    EXPECT_EQ(device.backBufferDesc().width, 80u);
+}
+
+TEST(SceneHost, DamagedDocumentIsAFormatError) {
+    gfx::NullDevice device(64, 40);
+    std::vector<std::uint8_t> document = OneSlideDocument();
+    document.resize(document.size() / 2);
+    SceneHost host(device, document);
+    EXPECT_THROW(host.Start(0), FormatError);
+}
+
+}  // namespace
+}  // namespace lumivane

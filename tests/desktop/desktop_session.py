@@ -1,0 +1,140 @@
+"""A private desktop for tests of the real player: an Xvfb server, a D-Bus
+session bus, optionally openbox as the window manager, and a private
+configuration directory. Everything is stopped and removed on close(), so
+sessions can run in parallel."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+class DesktopSession:
+    def __init__(self, width=640, height=480, window_manager=True, bus=True):
+        self.width = width
+        self.height = height
+        self.home = tempfile.mkdtemp(prefix="lumivane-desktop-")
+        self.processes = []
+        self.env = dict(os.environ)
+        self.env.update(
+            {
+                "HOME": self.home,
+                "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+                "XDG_RUNTIME_DIR": self.home,
+                "LANG": "C.UTF-8",
+                "LC_ALL": "",
+                "LP_NUM_THREADS": "2",
+            }
+        )
+        self.env.pop("WAYLAND_DISPLAY", None)
+        try:
+            self._start_x()
+            if bus:
+                self._start_bus()
+            else:
+                self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.home, "no-bus")
+            if window_manager:
+                self._start_window_manager()
+        except BaseException:
+            self.close()
+            raise
+
+    # -- start-up ----------------------------------------------------------
+
+    def _start_x(self):
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp", "+extension", "RANDR"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.processes.append(server)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+
+    def _start_bus(self):
+        bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env, text=True)
+        self.processes.append(bus)
+        address = bus.stdout.readline().strip()
+        if not address:
+            raise RuntimeError("dbus-daemon did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _start_window_manager(self):
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(wm)
+        self.wait_for(lambda: "window id" in self.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), "openbox to start")
+
+    # -- helpers -----------------------------------------------------------
+
+    def run(self, argv, **kwargs):
+        """Runs a program in the session and returns its standard output."""
+        return subprocess.run(argv, env=self.env, capture_output=True, text=True,
+                              timeout=30, **kwargs).stdout
+
+    def start(self, argv, env=None, **kwargs):
+        """Starts a program in the session (with `env` in place of the
+        session's environment when given); stopped at close()."""
+        process = subprocess.Popen(argv, env=env or self.env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True, **kwargs)
+        self.processes.append(process)
+        return process
+
+    @staticmethod
+    def wait_for(condition, what, timeout=20.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for " + what)
+
+    def window(self, name):
+        """The id of the top-level window titled `name`, or None."""
+        out = self.run(["xwininfo", "-root", "-tree"])
+        for line in out.splitlines():
+            line = line.strip()
+            if line.startswith("0x") and ('"%s"' % name) in line:
+                return line.split()[0]
+        return None
+
+    def window_info(self, window):
+        return self.run(["xwininfo", "-id", window])
+
+    def prop(self, window, name):
+        return self.run(["xprop", "-id", window, name])
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True,
+                       capture_output=True, timeout=30)
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+            for stream in (process.stdout, process.stderr):
+                if stream:
+                    stream.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def cpu_seconds(pid):
+    """User plus system CPU time of a process so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = os.sysconf("SC_CLK_TCK")
+    return (int(fields[11]) + int(fields[12])) / ticks

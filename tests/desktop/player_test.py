@@ -1,0 +1,226 @@
+"""The real player on a private desktop (Xvfb, a D-Bus session bus, openbox):
+the wallpaper window, taking over from a running copy, the control commands,
+frame pacing, the start-up delay, a damaged scene, and the first-start
+settings.
+
+Run: python3 player_test.py PLAYER SCENES_DIR [unittest arguments]"""
+
+import configparser
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+from desktop_session import DesktopSession, cpu_seconds
+
+PLAYER = ""
+SCENES = ""
+
+
+def settings_path(session):
+    return os.path.join(session.env["XDG_CONFIG_HOME"], "Vellorim", "Tessaloom", "settings.ini")
+
+
+def write_settings(session, values):
+    path = settings_path(session)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write("[Settings]\n")
+        for name, value in values.items():
+            f.write("%s=%d\n" % (name, value))
+
+
+def read_settings(session):
+    parser = configparser.ConfigParser()
+    parser.optionxform = str
+    parser.read(settings_path(session))
+    return dict(parser["Settings"]) if parser.has_section("Settings") else {}
+
+
+class PlayerSession(unittest.TestCase):
+    width, height = 320, 240
+    window_manager = True
+
+    def setUp(self):
+        self.session = DesktopSession(self.width, self.height, self.window_manager)
+        self.addCleanup(self.session.close)
+        # Settings dialogs stay closed in these tests.
+        write_settings(self.session, {"Show dialog": 0})
+
+    def start_player(self, *args):
+        return self.session.start([PLAYER] + list(args))
+
+    def wait_for_wallpaper(self, timeout=20.0):
+        return self.session.wait_for(lambda: self.session.window("CorvexManager"),
+                                     "the wallpaper window", timeout)
+
+    def status(self):
+        out = self.session.run([PLAYER, "--status"])
+        values = dict(line.split(": ", 1) for line in out.splitlines() if ": " in line)
+        return values.get("state"), int(values.get("frames", "-1"))
+
+    def wait_running(self):
+        self.wait_for_wallpaper()
+        return self.session.wait_for(lambda: self.status()[1] > 0, "the first frames")
+
+    def quit_player(self, player):
+        self.session.run([PLAYER, "--quit"])
+        self.assertEqual(player.wait(timeout=10), 0, player.stderr.read())
+
+
+class WallpaperWindow(PlayerSession):
+    def test_desktop_window_below_everything_on_every_desktop(self):
+        player = self.start_player("--scene", os.path.join(SCENES, "camera.dds"))
+        window = self.wait_for_wallpaper()
+        self.assertIn("_NET_WM_WINDOW_TYPE_DESKTOP", self.session.prop(window, "_NET_WM_WINDOW_TYPE"))
+        state = self.session.prop(window, "_NET_WM_STATE")
+        for flag in ("BELOW", "SKIP_TASKBAR", "SKIP_PAGER"):
+            self.assertIn("_NET_WM_STATE_" + flag, state)
+        # On every desktop (openbox has no sticky state; the desktop number says it).
+        self.assertIn("4294967295", self.session.prop(window, "_NET_WM_DESKTOP"))
+        info = self.session.window_info(window)
+        self.assertIn("Width: %d" % self.width, info)
+        self.assertIn("Height: %d" % self.height, info)
+        self.assertIn("Absolute upper-left X:  0", info)
+
+        # A normal window opened later stays above the wallpaper.
+        self.session.start(["xmessage", "-name", "above", "-geometry", "+10+10", "a normal window"])
+        normal = self.session.wait_for(lambda: self.session.window("above"), "the normal window")
+        stacking = self.session.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
+        ids = [int(x, 16) for x in stacking.split("#")[1].replace(",", " ").split()]
+        self.assertLess(ids.index(int(window, 16)), ids.index(int(normal, 16)))
+
+        # The scene shows, and moves from one second to the next.
+        self.wait_running()
+        shots = []
+        for i in range(3):
+            path = os.path.join(self.session.home, "shot%d.png" % i)
+            self.session.screenshot(path)
+            with open(path, "rb") as f:
+                shots.append(f.read())
+            time.sleep(1)
+        self.assertNotEqual(shots[0], shots[2])
+        self.quit_player(player)
+
+
+class SingleInstance(PlayerSession):
+    def test_second_copy_takes_over(self):
+        first = self.start_player()
+        self.wait_running()
+        second = self.start_player()
+        self.assertEqual(first.wait(timeout=15), 0, first.stderr.read())
+        self.session.wait_for(lambda: self.status()[1] > 0, "the second copy's frames")
+        self.assertIsNone(second.poll())
+        self.quit_player(second)
+
+
+class Control(PlayerSession):
+    def test_suspend_hides_and_idles_then_resume_plays_again(self):
+        player = self.start_player()
+        window = self.wait_for_wallpaper()
+        self.wait_running()
+        self.session.run([PLAYER, "--suspend"])
+        self.session.wait_for(lambda: "IsUnMapped" in self.session.window_info(window) or
+                              "IsUnviewable" in self.session.window_info(window), "the window to hide")
+        self.assertEqual(self.status()[0], "suspended")
+        before = cpu_seconds(player.pid)
+        time.sleep(3)
+        self.assertLess(cpu_seconds(player.pid) - before, 0.15, "CPU while suspended")
+        frames = self.status()[1]
+        self.session.run([PLAYER, "--resume"])
+        self.session.wait_for(lambda: "IsViewable" in self.session.window_info(window), "the window to show")
+        self.session.wait_for(lambda: self.status()[1] > frames + 5, "frames after resuming")
+        self.assertEqual(self.status()[0], "running")
+        self.quit_player(player)
+
+    def test_commands_without_a_running_player(self):
+        result = subprocess.run([PLAYER, "--status"], env=self.session.env, capture_output=True,
+                                text=True, timeout=30)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("not running", result.stderr)
+
+
+class FramePacing(PlayerSession):
+    width, height = 160, 120
+
+    def rate(self, settings):
+        write_settings(self.session, dict(settings, **{"Show dialog": 0}))
+        player = self.start_player()
+        self.wait_running()
+        start_frames, start = self.status()[1], time.monotonic()
+        time.sleep(3)
+        frames, end = self.status()[1], time.monotonic()
+        self.quit_player(player)
+        return (frames - start_frames) / (end - start)
+
+    def test_sleep_time_sets_the_frame_rate(self):
+        # 10, 30 and 60 ms frames; a missing value is 30 ms.
+        for settings, low, high in (({"Sleep time": 0}, 60, 110), ({"Sleep time": 1}, 25, 36),
+                                    ({"Sleep time": 2}, 12, 18), ({}, 25, 36)):
+            with self.subTest(settings=settings):
+                rate = self.rate(settings)
+                self.assertGreater(rate, low)
+                self.assertLess(rate, high)
+
+
+class StartUp(PlayerSession):
+    def test_login_delay_only_for_a_lone_dash_d(self):
+        start = time.monotonic()
+        player = self.start_player("-d")
+        time.sleep(3.5)
+        self.assertIsNone(self.session.window("CorvexManager"), "started before 5 s")
+        self.wait_for_wallpaper()
+        self.assertGreater(time.monotonic() - start, 5.0)
+        self.quit_player(player)
+        for tail in ("-d ", "/d"):
+            start = time.monotonic()
+            player = self.start_player(tail)
+            self.wait_for_wallpaper()
+            self.assertLess(time.monotonic() - start, 4.5, tail)
+            self.quit_player(player)
+
+    def test_damaged_scene_shows_the_message_and_exits_1(self):
+        damaged = os.path.join(self.session.home, "damaged.dds")
+        with open(os.path.join(SCENES, "fit.dds"), "rb") as f:
+            data = f.read()
+        with open(damaged, "wb") as f:
+            f.write(data[: len(data) // 2])
+        player = self.start_player("--scene", damaged)
+        dialog = self.session.wait_for(lambda: self.session.window("Brevanta"), "the message box")
+        self.assertIsNotNone(dialog)
+        self.session.run(["wmctrl", "-c", "Brevanta"])
+        self.assertEqual(player.wait(timeout=10), 1)
+        self.assertIn("Cannot open file: Wrong file format.", player.stderr.read())
+
+    def test_first_start_settles_the_language(self):
+        for lang, expected in (("fr_FR.UTF-8", "2"), ("de_DE.UTF-8", "1"), ("C.UTF-8", "0")):
+            with self.subTest(lang=lang):
+                write_settings(self.session, {"Show dialog": 0})
+                env = dict(self.session.env, LANG=lang, LC_ALL="", LC_MESSAGES="", LANGUAGE="")
+                player = self.session.start([PLAYER], env=env)
+                self.wait_running()
+                self.assertEqual(read_settings(self.session).get("Language"), expected)
+                self.quit_player(player)
+
+
+class NoDisplay(unittest.TestCase):
+    def test_without_a_display_the_player_says_so(self):
+        env = dict(os.environ)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        result = subprocess.run([PLAYER], env=env, capture_output=True, text=True, timeout=30)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("display", result.stderr)
+
+    def test_wayland_without_x11_is_not_supported_yet(self):
+        env = dict(os.environ, WAYLAND_DISPLAY="wayland-0")
+        env.pop("DISPLAY", None)
+        result = subprocess.run([PLAYER], env=env, capture_output=True, text=True, timeout=30)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Wayland", result.stderr)
+
+
+if __name__ == "__main__":
+    PLAYER, SCENES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
