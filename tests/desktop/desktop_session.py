@@ -67,11 +67,20 @@ class DesktopSession:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def _start_window_manager(self):
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(wm)
-        self.wait_for(lambda: "window id" in self.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), "openbox to start")
+        # On a loaded machine openbox now and then never finishes starting;
+        # a second one is started then.
+        for attempt in range(3):
+            wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.processes.append(wm)
+            try:
+                self.wait_for(lambda: "window id" in self.run(
+                    ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), "openbox to start", 15.0)
+                return
+            except AssertionError:
+                wm.kill()
+                wm.wait()
+        raise AssertionError("openbox did not start")
 
     # -- helpers -----------------------------------------------------------
 

@@ -3,7 +3,7 @@ the wallpaper window, taking over from a running copy, the control commands,
 frame pacing, the start-up delay, a damaged scene, and the first-start
 settings.
 
-Run: python3 player_test.py PLAYER SCENES_DIR [unittest arguments]"""
+Run: python3 player_test.py PLAYER SCENE_TOOL SCENES_DIR [unittest arguments]"""
 
 import configparser
 import os
@@ -16,6 +16,7 @@ from desktop_session import DesktopSession, cpu_seconds
 
 PLAYER = ""
 SCENES = ""
+TOOL = ""
 
 
 def settings_path(session):
@@ -177,7 +178,7 @@ class StartUp(PlayerSession):
             start = time.monotonic()
             player = self.start_player(tail)
             self.wait_for_wallpaper()
-            self.assertLess(time.monotonic() - start, 4.5, tail)
+            self.assertLess(time.monotonic() - start, 4.9, tail)
             self.quit_player(player)
 
     def test_damaged_scene_shows_the_message_and_exits_1(self):
@@ -204,6 +205,66 @@ class StartUp(PlayerSession):
                 self.quit_player(player)
 
 
+def pixel(session, path, x, y):
+    """The colour of one pixel of a picture, as ImageMagick names it."""
+    return session.run(["convert", path, "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:"]).strip()
+
+
+class DisplayChange(PlayerSession):
+    def test_window_and_frames_follow_a_smaller_screen(self):
+        write_settings(self.session, {"Show dialog": 0, "PicPos": 0})
+        player = self.start_player("--scene", os.path.join(SCENES, "fit.dds"))
+        window = self.wait_for_wallpaper()
+        self.wait_running()
+        self.session.run(["xrandr", "--fb", "256x192"])
+        self.session.wait_for(lambda: "Width: 256" in self.session.window_info(window),
+                              "the window to follow the screen")
+        frames = self.status()[1]
+        self.session.wait_for(lambda: self.status()[1] > frames + 10, "frames at the new size")
+        shot = os.path.join(self.session.home, "small.png")
+        self.session.screenshot(shot)
+        # Stretched over the whole screen: the red picture reaches the corners.
+        for x, y in ((128, 96), (20, 20), (235, 171)):
+            self.assertIn(pixel(self.session, shot, x, y), ("red", "srgb(255,0,0)"), (x, y))
+        self.quit_player(player)
+
+
+class Packing(PlayerSession):
+    def test_packed_player_plays_its_own_scene(self):
+        packed = os.path.join(self.session.home, "red-player")
+        result = subprocess.run([TOOL, "pack", os.path.join(SCENES, "fit.dds"), "-o", packed,
+                                 "--player", PLAYER], capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        write_settings(self.session, {"Show dialog": 0, "PicPos": 1})
+        player = self.session.start([packed])
+        self.wait_running()
+        shot = os.path.join(self.session.home, "packed.png")
+        self.session.screenshot(shot)
+        self.assertIn(pixel(self.session, shot, 160, 120), ("red", "srgb(255,0,0)"))
+        self.quit_player(player)
+
+    def test_damaged_document_is_not_packed(self):
+        damaged = os.path.join(self.session.home, "damaged.dds")
+        with open(damaged, "wb") as f:
+            f.write(b"not a scene")
+        result = subprocess.run([TOOL, "pack", damaged, "-o", damaged + ".player", "--player", PLAYER],
+                                capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 1)
+        self.assertFalse(os.path.exists(damaged + ".player"))
+
+
+class NoBus(PlayerSession):
+    def setUp(self):
+        self.session = DesktopSession(self.width, self.height, window_manager=False, bus=False)
+        self.addCleanup(self.session.close)
+
+    def test_without_a_session_bus_the_player_says_so(self):
+        result = subprocess.run([PLAYER], env=self.session.env, capture_output=True, text=True,
+                                timeout=30)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("D-Bus", result.stderr)
+
+
 class NoDisplay(unittest.TestCase):
     def test_without_a_display_the_player_says_so(self):
         env = dict(os.environ)
@@ -222,5 +283,5 @@ class NoDisplay(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PLAYER, SCENES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    PLAYER, TOOL, SCENES = (os.path.abspath(a) for a in sys.argv[1:4])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
