@@ -19,13 +19,10 @@ build: bootstrap
 	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release --log-level=WARNING
 	@cmake --build $(RELEASE) -j $(JOBS)
 
-# Until the player exists: write the built-in sample document, play it
-# headless and write its frames and one overview picture.
+# On a desktop: the player. Without a display: the player on a private X
+# server for ten seconds, with screenshots and a contact sheet in out/run/.
 run: build
-	@$(SCENE_TOOL) sample -o $(RELEASE)/sample.dds
-	$(SCENE_TOOL) render $(RELEASE)/sample.dds --size 960x540 --frames 12 --step 2 \
-		--out $(RELEASE)/sample-frames --contact-sheet $(RELEASE)/sample-sheet.png
-	@echo "frames: $(RELEASE)/sample-frames/  overview: $(RELEASE)/sample-sheet.png"
+	@scripts/run-player $(RELEASE)/src/app/lumivane out/run
 
 # Release tests (GCC).
 check: build
