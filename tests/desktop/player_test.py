@@ -88,8 +88,13 @@ class WallpaperWindow(PlayerSession):
         # A normal window opened later stays above the wallpaper.
         self.session.start(["xmessage", "-name", "above", "-geometry", "+10+10", "a normal window"])
         normal = self.session.wait_for(lambda: self.session.window("above"), "the normal window")
-        stacking = self.session.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
-        ids = [int(x, 16) for x in stacking.split("#")[1].replace(",", " ").split()]
+
+        def stacking():
+            out = self.session.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"])
+            ids = [int(x, 16) for x in out.split("#")[1].replace(",", " ").split()] if "#" in out else []
+            return ids if int(normal, 16) in ids and int(window, 16) in ids else None
+
+        ids = self.session.wait_for(stacking, "the window manager to list both windows")
         self.assertLess(ids.index(int(window, 16)), ids.index(int(normal, 16)))
 
         # The scene shows, and moves from one second to the next.
