@@ -2,8 +2,13 @@
 """Draws the shared module's default pictures. Deterministic: running it again
 gives the same bytes.
 
-  5.png  the default slide picture: a dusk sky over a lake, 1024 x 768
-  6.png  the default border texture: a soft dark grain, 64 x 64
+  5.png   the default slide picture: a dusk sky over a lake, 1024 x 768
+  6.png   the default border texture: a soft dark grain, 64 x 64
+  8.png   the fire's noise: tileable, red and green independent, around 0.5, 128 x 128
+  62.png  the stream's noise map and the heat haze's bump map: tileable, finer,
+          red and green independent, around 0.5, 256 x 256
+  93.png  the flame pattern: tongues of flame with alpha, brightness (the position
+          on the fire's colour ramp) highest low in the flames, 256 x 256
 """
 import math
 import os
@@ -13,14 +18,15 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def write_png(path, width, height, rows):
+def write_png(path, width, height, rows, alpha=False):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     raw = b"".join(b"\x00" + bytes(row) for row in rows)
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    color_type = 6 if alpha else 2
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, color_type, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(raw, 9))
     png += chunk(b"IEND", b"")
     with open(path, "wb") as f:
@@ -73,6 +79,81 @@ def default_border():
     write_png(os.path.join(HERE, "6.png"), size, size, rows)
 
 
+def lattice_value(ix, iy, seed):
+    """A value in [0, 1) for a lattice point, from 32-bit integer hashing."""
+    h = (ix * 374761393 + iy * 668265263 + seed * 2246822519) & 0xFFFFFFFF
+    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
+    h ^= h >> 16
+    return h / 4294967296.0
+
+
+def periodic_noise(x, y, cells, seed):
+    """Value noise over a square of side 1 with `cells` lattice cells per side,
+    wrapping at the edges, blended with a smooth step."""
+    fx, fy = x * cells, y * cells
+    ix, iy = int(math.floor(fx)), int(math.floor(fy))
+    tx, ty = fx - ix, fy - iy
+    sx, sy = tx * tx * (3 - 2 * tx), ty * ty * (3 - 2 * ty)
+    x0, x1 = ix % cells, (ix + 1) % cells
+    y0, y1 = iy % cells, (iy + 1) % cells
+    top = lattice_value(x0, y0, seed) * (1 - sx) + lattice_value(x1, y0, seed) * sx
+    bottom = lattice_value(x0, y1, seed) * (1 - sx) + lattice_value(x1, y1, seed) * sx
+    return top * (1 - sy) + bottom * sy
+
+
+def fractal_channel(size, base_cells, octaves, seed):
+    """Octaves of periodic noise, moved to mean 0.5 and spread to 0.05 ... 0.95."""
+    values = []
+    for y in range(size):
+        for x in range(size):
+            u, v = x / size, y / size
+            total, weight = 0.0, 1.0
+            for o in range(octaves):
+                total += weight * periodic_noise(u, v, base_cells << o, seed + o)
+                weight *= 0.5
+            values.append(total)
+    mean = sum(values) / len(values)
+    reach = max(abs(value - mean) for value in values)
+    return [0.5 + 0.45 * (value - mean) / reach for value in values]
+
+
+def noise_picture(name, size, base_cells, octaves, seed):
+    red = fractal_channel(size, base_cells, octaves, seed)
+    green = fractal_channel(size, base_cells, octaves, seed + 101)
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            i = y * size + x
+            row.extend((int(round(red[i] * 255)), int(round(green[i] * 255)), 128))
+        rows.append(row)
+    write_png(os.path.join(HERE, name), size, size, rows)
+
+
+def flame_pattern():
+    size = 256
+    rows = []
+    for y in range(size):
+        row = []
+        h = 1.0 - y / (size - 1)  # height above the bottom edge
+        for x in range(size):
+            u = x / (size - 1)
+            # Tongue tips between about 0.3 and 0.9 of the height; the pattern is
+            # mirrored across its left and right edges when it repeats.
+            crest = (0.5 + 0.5 * math.cos(2 * math.pi * 4 * u)) ** 1.5
+            tip = 0.42 + 0.38 * crest + 0.1 * math.cos(2 * math.pi * 7 * u + 1.0)
+            depth = tip - h
+            alpha = min(1.0, max(0.0, depth / 0.25)) ** 0.8
+            heat = min(1.0, max(0.0, depth / tip)) ** 0.7 * (0.75 + 0.25 * crest)
+            k = int(round(255 * heat))
+            row.extend((k, k, k, int(round(255 * alpha))))
+        rows.append(row)
+    write_png(os.path.join(HERE, "93.png"), size, size, rows, alpha=True)
+
+
 if __name__ == "__main__":
     default_picture()
     default_border()
+    noise_picture("8.png", 128, 4, 4, 8)
+    noise_picture("62.png", 256, 16, 3, 62)
+    flame_pattern()

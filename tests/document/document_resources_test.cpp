@@ -69,7 +69,8 @@ const FileLinkKey kDamaged{u"C:\\pictures\\broken.png", 1300000002};
 const FileLinkKey kSingleWithTimes{u"C:\\pictures\\still.png", 1300000003};
 const FileLinkKey kSound{u"C:\\sounds\\birds.wav", 1300000004};
 const FileLinkKey kEffectFile{u"C:\\fx\\glow.fx", 1300000005};
-const FileLinkKey kForeignEffect{u"common_res.dll", 63};
+// A compiled effect of another program under a module id we carry no program for.
+const FileLinkKey kForeignEffect{u"common_res.dll", 9990};
 const FileLinkKey kOwnForeignEffect{u"", 41};
 const FileLinkKey kLeaf{u"C:\\meshes\\leaf.x", 1300000006};
 const Guid kBrush = *Guid::Parse(u"{619BAD23-9E3A-47BF-8095-BF6A0512C203}");

@@ -382,8 +382,17 @@ void GlDevice::applyUniforms(const GlProgram& p) {
 void GlDevice::applyTextures(const FfpKey* key) {
     for (uint32_t i = 0; i < kMaxTextureStages; ++i) {
         const auto* tex = static_cast<const GlTexture*>(state_.textures[i].object());
-        if ((key != nullptr && key->stages[i].colorOp == 0) || tex == nullptr)
+        if (key != nullptr && key->stages[i].colorOp == 0)
             continue;
+        if (tex == nullptr) {
+            // An effect's empty texture reads (0, 0, 0, 1) as in Direct3D 9 (the
+            // incomplete default texture), never a texture an earlier draw left.
+            if (key == nullptr) {
+                glActiveTexture(GL_TEXTURE0 + i);
+                glBindTexture(GL_TEXTURE_2D, 0);
+            }
+            continue;
+        }
         glActiveTexture(GL_TEXTURE0 + i);
         glBindTexture(GL_TEXTURE_2D, tex->name());
         const GLuint sampler = samplers_[i];

@@ -1,0 +1,136 @@
+// The passes each effect draws in a playing slide, on the null device: the
+// techniques it selects, what it draws inside them, and whether it asks the
+// layer for a copy of the frame drawn so far.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "effect_scene.h"
+#include "platform/gfx/null_device.h"
+
+namespace lumivane {
+namespace {
+
+using test::AddEffect;
+
+constexpr char kGrid2x2[] = "drawIndexedPrimitive(TriangleList, 0, 0, 9, 0, 8)";
+constexpr char kGrid8x8[] = "drawIndexedPrimitive(TriangleList, 0, 0, 81, 0, 128)";
+constexpr char kPictureQuad[] = "drawPrimitive(TriangleStrip, 0, 2)";
+
+std::string Technique(const char* name) {
+    return std::string("effect.setTechnique(") + name + ")";
+}
+
+// Technique selections, and the draws made inside an effect's passes.
+std::vector<std::string> EffectDraws(const std::vector<std::string>& calls) {
+    std::vector<std::string> out;
+    bool inPass = false;
+    for (const std::string& call : calls) {
+        if (call.rfind("effect.setTechnique(", 0) == 0) {
+            out.push_back(call);
+        } else if (call.rfind("effect.beginPass(", 0) == 0) {
+            inPass = true;
+        } else if (call == "effect.endPass()") {
+            inPass = false;
+        } else if (inPass && call.rfind("draw", 0) == 0) {
+            out.push_back(call);
+        }
+    }
+    return out;
+}
+
+void UseStreamProgram(DS_WaterfallFX& stream) {
+    stream.effectFile.Set(FileLinkKey{kCommonResources, 105}, nullptr);
+}
+
+struct PassCase {
+    const char* name;
+    std::function<void(DS_SlideContainer&, const Guid&)> add;
+    std::vector<std::string> draws;
+    bool needsCopy;
+};
+
+TEST(EffectPasses, EachEffectDrawsItsTechniquesOverItsMesh) {
+    const PassCase cases[] = {
+        {"fire: Main over its 8 x 8 grid, whatever the pass setting",
+         [](DS_SlideContainer& slide, const Guid& mask) {
+             AddEffect<DS_FireFX>(slide, mask).fullScreenPass.Set(1, nullptr);
+         },
+         {Technique("Main"), kGrid8x8},
+         true},
+        {"drift over the picture",
+         [](DS_SlideContainer& slide, const Guid& mask) { AddEffect<DS_MoveFX>(slide, mask); },
+         {Technique("Main"), kPictureQuad},
+         false},
+        {"drift as a chained full-screen pass",
+         [](DS_SlideContainer& slide, const Guid& mask) {
+             AddEffect<DS_MoveFX>(slide, mask).fullScreenPass.Set(1, nullptr);
+         },
+         {Technique("MainFX"), kPictureQuad},
+         true},
+        {"stream: the noise pass, then one pass per band",
+         [](DS_SlideContainer& slide, const Guid& mask) {
+             auto& stream = AddEffect<DS_WaterfallFX>(slide, mask);
+             UseStreamProgram(stream);
+             stream.waveCount.Set(3, nullptr);
+             stream.noiseAmplitude.Set(50, nullptr);
+         },
+         {Technique("Noise"), kGrid2x2, Technique("ColorWaves"), kGrid2x2, kGrid2x2, kGrid2x2},
+         false},
+        {"stream with a stored noise amplitude of 0: bands only",
+         [](DS_SlideContainer& slide, const Guid& mask) {
+             auto& stream = AddEffect<DS_WaterfallFX>(slide, mask);
+             UseStreamProgram(stream);
+             stream.waveCount.Set(2, nullptr);
+         },
+         {Technique("ColorWaves"), kGrid2x2, kGrid2x2},
+         false},
+        {"hidden stream",
+         [](DS_SlideContainer& slide, const Guid& mask) {
+             auto& stream = AddEffect<DS_WaterfallFX>(slide, mask);
+             UseStreamProgram(stream);
+             stream.waveCount.Set(3, nullptr);
+             stream.noiseAmplitude.Set(50, nullptr);
+             stream.hidden.Set(1, nullptr);
+         },
+         {},
+         false},
+        {"stream without bands or noise",
+         [](DS_SlideContainer& slide, const Guid& mask) {
+             UseStreamProgram(AddEffect<DS_WaterfallFX>(slide, mask));
+         },
+         {},
+         false},
+        {"a chained drift whose program is missing neither draws nor asks for a copy",
+         [](DS_SlideContainer& slide, const Guid& mask) {
+             auto& drift = AddEffect<DS_MoveFX>(slide, mask);
+             drift.fullScreenPass.Set(1, nullptr);
+             drift.effectFile.Set(FileLinkKey{kCommonResources, 9999}, nullptr);
+         },
+         {},
+         false},
+    };
+    for (const PassCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gfx::NullDevice device(64, 32);
+        SceneDocument document;
+        const FileLinkKey picture = test::AddPicture(
+            document, u"grey.png", test::MakeImage(32, 16, [](auto, auto) { return 0xFF808080; }));
+        auto slide = test::AddSlide(document, picture, 0, 10, 0);
+        c.add(*slide, test::AddSolidBrush(document, 255));
+        ScenePlayback playback(device, std::move(document));
+        playback.FrameMove(0);
+        device.clearCalls();
+        ASSERT_TRUE(playback.FrameRender());
+        EXPECT_EQ(EffectDraws(device.calls()), c.draws);
+        const auto& objects = playback.root().slides[0]->runtimeObjects;
+        ASSERT_EQ(objects.size(), 1u) << "the effect stays in the slide";
+        EXPECT_EQ(objects[0]->NeedsSourceCopy(), c.needsCopy);
+    }
+}
+
+}  // namespace
+}  // namespace lumivane
