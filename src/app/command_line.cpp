@@ -5,8 +5,9 @@ namespace lumivane {
 const char* const kPlayerUsage =
     "usage: lumivane [--scene FILE] [--verbose]   play the scene as the desktop background\n"
     "       lumivane -d                           the same after 5 s (used at login)\n"
-    "       lumivane --quit | --suspend | --resume | --status\n"
-    "                                             control the running player\n"
+    "       lumivane --quit | --suspend | --resume | --status | --settings\n"
+    "                                             control the running player (--settings\n"
+    "                                             shows its settings dialog)\n"
     "  --scene FILE   play this scene document instead of the built-in scene\n"
     "  --verbose      print diagnostics on standard error (as LUMIVANE_DEBUG=1)\n"
     "exit status: 0 done, 1 the player could not start or is not running, 2 bad arguments\n";
@@ -31,9 +32,13 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& out
         const struct {
             const char* name;
             PlayerCommand command;
-        } commands[] = {{"--quit", PlayerCommand::Quit},     {"--suspend", PlayerCommand::Suspend},
-                        {"--resume", PlayerCommand::Resume}, {"--status", PlayerCommand::Status},
-                        {"--help", PlayerCommand::Help},     {"-h", PlayerCommand::Help}};
+        } commands[] = {{"--quit", PlayerCommand::Quit},
+                        {"--suspend", PlayerCommand::Suspend},
+                        {"--resume", PlayerCommand::Resume},
+                        {"--status", PlayerCommand::Status},
+                        {"--settings", PlayerCommand::ShowSettings},
+                        {"--help", PlayerCommand::Help},
+                        {"-h", PlayerCommand::Help}};
         bool matched = false;
         for (const auto& c : commands) {
             if (arg == c.name) {

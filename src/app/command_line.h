@@ -11,11 +11,12 @@
 namespace lumivane {
 
 enum class PlayerCommand {
-    Play,     // run the player
-    Quit,     // ask the running player to close
-    Suspend,  // ... to stop its scene and hide
-    Resume,   // ... to show its scene again
-    Status,   // print the running player's state and frame count
+    Play,          // run the player
+    Quit,          // ask the running player to close
+    Suspend,       // ... to stop its scene and hide
+    Resume,        // ... to show its scene again
+    Status,        // print the running player's state and frame count
+    ShowSettings,  // ask the running player to show its settings dialog
     Help,
 };
 

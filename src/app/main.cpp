@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/player_sound.h"
+#include "app/player_ui.h"
 #include "app/scene_host.h"
 #include "app/settings.h"
 #include "document/format_error.h"
@@ -59,7 +61,9 @@ int SendCommand(PlayerCommand command) {
     const ControlCommand control = command == PlayerCommand::Quit      ? ControlCommand::kQuit
                                    : command == PlayerCommand::Suspend ? ControlCommand::kSuspend
                                    : command == PlayerCommand::Resume  ? ControlCommand::kResume
-                                                                       : ControlCommand::kStatus;
+                                   : command == PlayerCommand::ShowSettings
+                                       ? ControlCommand::kShowSettings
+                                       : ControlCommand::kStatus;
     const ControlReply reply = SendControlCommand(control);
     if (!reply.ok) {
         return Fail(reply.error);
@@ -119,8 +123,14 @@ int Play(const PlayerOptions& options) {
             return Fail("no display: set DISPLAY to the X11 display to play on");
     }
 
+    // First, so that it quiets the audio libraries before any thread starts
+    // and goes after the scene.
+    PlayerSound sound;
     std::unique_ptr<FrameLoop> loop;
     std::unique_ptr<SceneHost> host;
+    std::unique_ptr<PlayerUi> ui;
+    // Read lazily; made here so the control handlers can use it.
+    Settings settings;
     std::unique_ptr<x11::WallpaperWindow> window;
     // Window events first: the OpenGL context shares the X connection and may
     // have queued some that the descriptor watch never sees.
@@ -149,16 +159,28 @@ int Play(const PlayerOptions& options) {
                 [&] {
                     if (host && host->state() == HostState::Running) {
                         host->Suspend(FrameLoop::Now());
+                        sound.Stop();
                         loop->Stop();
                         window->Hide();
+                        if (ui) {
+                            ui->SetTrayIconVisible(false);
+                        }
                     }
                 },
             .resume =
                 [&] {
                     if (host && host->state() == HostState::Suspended) {
                         host->Resume(FrameLoop::Now());
+                        sound.Start();
+                        if (const auto* music = host->audioFiles()) {
+                            sound.StartMusic(*music);
+                        }
                         window->Show();
-                        loop->Arm(loop->IntervalMs());
+                        if (ui) {
+                            ui->SetTrayIconVisible(true);
+                        }
+                        // A priority chosen while suspended takes effect now.
+                        loop->Arm(settings.FrameIntervalMs());
                     }
                 },
             .status =
@@ -166,6 +188,12 @@ int Play(const PlayerOptions& options) {
                     return PlayerStatus{
                         host && host->state() == HostState::Suspended ? "suspended" : "running",
                         host ? host->frames() : 0};
+                },
+            .show_settings =
+                [&] {
+                    if (ui) {
+                        ui->ShowDialog();
+                    }
                 },
             .name_lost = [&] { loop->Quit(); },
         },
@@ -179,9 +207,9 @@ int Play(const PlayerOptions& options) {
         return Fail(error);
     }
 
-    Settings settings;
     settings.SettleLanguage();
-    // Sound starts here.
+    sound.Start();
+    sound.SetVolume(settings.SoundVolume(), settings.Mute() != 0);
 
     const x11::ScreenRect rect = window->rect();
     const std::unique_ptr<gfx::GlContext> context =
@@ -208,15 +236,37 @@ int Play(const PlayerOptions& options) {
         return SceneFailed();
     }
     host->SetPicturePosition(settings.PicturePosition());
-    // Icon smoothing, mute and volume are applied here; then the settings
-    // dialog (shown when settings.ShowDialog() is 1) and the tray icon.
+    if (const auto* music = host->audioFiles()) {
+        sound.StartMusic(*music);
+    }
+    host->SetIconSmoothing(settings.IconSmoothing() != 0);
     window->Show();
+
+    // The tray icon, its menu and the settings dialog (shown at start-up
+    // unless the user said not to). The desktop icon view plugs in here.
+    ui = std::make_unique<PlayerUi>(
+        settings, PlayerControls{
+                      .set_picture_position = [&](int mode) { host->SetPicturePosition(mode); },
+                      .set_frame_interval =
+                          [&](int ms) {
+                              if (host->state() == HostState::Running) {
+                                  loop->Arm(ms);
+                              }
+                          },
+                      .apply_sound = [&](int volume, bool mute) { sound.SetVolume(volume, mute); },
+                      .set_icon_smoothing = [&](bool on) { host->SetIconSmoothing(on); },
+                      .desktop_icons_shown = {},
+                      .show_desktop_icons = {},
+                      .quit = [&] { loop->Quit(); },
+                  });
 
     loop->WatchInput(window->connectionFd(), handleWindowEvents);
     loop->Arm(settings.FrameIntervalMs());
     loop->Run();
 
+    ui.reset();  // the tray icon goes first
     host.reset();
+    sound.Stop();
     return 0;
 }
 

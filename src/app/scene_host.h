@@ -29,6 +29,10 @@ class SceneHost {
     void Start(double now);
     // 0 stretch, 1 fit, 2 fill; kept for a scene loaded again on resume.
     void SetPicturePosition(std::int32_t mode);
+    // The desktop icon overlay's filter: linear (2) with smoothing on, point (1) with it off.
+    // The overlay is drawn with it once the desktop icon view exists.
+    void SetIconSmoothing(bool on) { iconFilter_ = on ? 2 : 1; }
+    int iconFilter() const { return iconFilter_; }
     // Frame move, render and present. A lost device is reset first; while
     // that fails the frame is skipped. Nothing happens while suspended.
     void RenderFrame(double now);
@@ -40,6 +44,10 @@ class SceneHost {
     void Resume(double now);
 
     HostState state() const { return state_; }
+    // The scene's music list; null while no scene is loaded.
+    const std::vector<DS_AudioFile>* audioFiles() const {
+        return playback_ ? &playback_->root().audioFiles : nullptr;
+    }
     std::uint64_t frames() const { return frames_; }
     // The scene clock: seconds played, without the suspended time.
     double SceneTime(double now) const;
@@ -51,6 +59,7 @@ class SceneHost {
     std::vector<std::uint8_t> document_;
     std::unique_ptr<ScenePlayback> playback_;
     std::int32_t picturePosition_ = 1;
+    int iconFilter_ = 1;
     HostState state_ = HostState::Running;
     std::uint64_t frames_ = 0;
     double clockStart_ = 0;  // loop time of scene time 0

@@ -7,4 +7,9 @@ SceneServices& CurrentSceneServices() {
     return services;
 }
 
+audio::SoundDevice*& CurrentSoundDevice() {
+    static audio::SoundDevice* device = nullptr;
+    return device;
+}
+
 }  // namespace lumivane

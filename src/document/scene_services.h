@@ -9,6 +9,9 @@ namespace lumivane {
 namespace gfx {
 class Device;
 }
+namespace audio {
+class SoundDevice;
+}
 class DocumentResources;
 
 struct SceneServices {
@@ -31,6 +34,26 @@ class ScopedSceneServices {
 
   private:
     SceneServices previous_;
+};
+
+// The process-wide sound device that scene sounds make their buffers on. The
+// player installs it once, apart from the scene services, because it outlives
+// every scene; while none is installed it is null and scene sounds are silent.
+audio::SoundDevice*& CurrentSoundDevice();
+
+// Installs a sound device for the lifetime of the scope and puts back the one
+// installed before.
+class ScopedSoundDevice {
+  public:
+    explicit ScopedSoundDevice(audio::SoundDevice* device) : previous_(CurrentSoundDevice()) {
+        CurrentSoundDevice() = device;
+    }
+    ~ScopedSoundDevice() { CurrentSoundDevice() = previous_; }
+    ScopedSoundDevice(const ScopedSoundDevice&) = delete;
+    ScopedSoundDevice& operator=(const ScopedSoundDevice&) = delete;
+
+  private:
+    audio::SoundDevice* previous_;
 };
 
 }  // namespace lumivane

@@ -1,12 +1,17 @@
 #pragma once
 // Sound items of a slide: the shared level with volume, pan and play mode,
-// and the item that plays an embedded WAV file.
+// and the item that plays an embedded WAV file. At run time each item makes a
+// sound object (DS_Sound) that owns a copy of the item and drives it: the
+// slide starts and stops it, each frame ticks it. Main thread only; a sound
+// that cannot be loaded (no sound device, no file, a damaged file) is silent.
 
 #include <cstdint>
+#include <memory>
 
 #include "document/file_link.h"
 #include "objects/ab_obj_constructor.h"
 #include "params/media_param.h"
+#include "platform/audio/sound_device.h"
 
 namespace lumivane {
 
@@ -33,6 +38,22 @@ class DS_Sound_Ctrl : public DS_ABObj_Constructor {
         });
     }
 
+    // Clones this item, hands the clone to a new sound object and loads it.
+    std::unique_ptr<DS_ABObj> CreateObject() override;
+
+    // Makes the sound ready to play; nothing plays yet.
+    virtual void Load() = 0;
+    // The slide is shown: a looping sound (mode 0) plays from its beginning.
+    virtual void Start() = 0;
+    // The slide is left: the sound stops.
+    virtual void Stop() = 0;
+    // Plays once from the beginning.
+    virtual void PlayOnce() = 0;
+    // Each frame while active, at `time` seconds of the scene clock: a sound
+    // of the random mode plays once when its next play time has passed.
+    virtual void Tick(float time) = 0;
+    virtual std::unique_ptr<DS_Sound_Ctrl> Clone() const = 0;
+
   protected:
     DS_Sound_Ctrl() = default;
     DS_Sound_Ctrl(const DS_Sound_Ctrl&) = default;
@@ -44,7 +65,8 @@ class DS_WAV_Constructor : public DS_Sound_Ctrl {
     SectionTag wavTag{u"DS_WAV_Constructor", 1};
 
     DS_FileLink3 wavFile;       // the WAV file's bytes come from the document resources
-    float nextPlayTime = 0.0f;  // runtime: slide time of the next play in random mode
+    float nextPlayTime = 0.0f;  // runtime: scene time of the next play in random mode
+    audio::SoundBuffer buffer;  // runtime: the loaded sound, shared by copies
 
     // The base level's section comes last.
     template <class Io, class Self>
@@ -59,6 +81,15 @@ class DS_WAV_Constructor : public DS_Sound_Ctrl {
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
     void VisitFields(FieldVisitor& visitor, const char* key) override;
+
+    // Reads the WAV file through the scene's document resources into a
+    // buffer of the process-wide sound device, at the item's volume and pan.
+    void Load() override;
+    void Start() override;
+    void Stop() override;
+    void PlayOnce() override;
+    void Tick(float time) override;
+    std::unique_ptr<DS_Sound_Ctrl> Clone() const override;
 };
 
 }  // namespace lumivane

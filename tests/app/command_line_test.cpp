@@ -25,6 +25,7 @@ TEST(CommandLine, AcceptedForms) {
         {{"--suspend"}, PlayerCommand::Suspend, false, nullptr},
         {{"--resume"}, PlayerCommand::Resume, false, nullptr},
         {{"--status", "--verbose"}, PlayerCommand::Status, false, nullptr},
+        {{"--settings"}, PlayerCommand::ShowSettings, false, nullptr},
         {{"--scene", "my scene.dds"}, PlayerCommand::Play, false, "my scene.dds"},
         {{"--verbose", "--scene", "a.dds"}, PlayerCommand::Play, false, "a.dds"},
         {{"-d "}, PlayerCommand::Play, false, nullptr},
@@ -46,8 +47,13 @@ TEST(CommandLine, AcceptedForms) {
 
 TEST(CommandLine, RefusedForms) {
     const std::vector<std::string> cases[] = {
-        {"-d", "--frobnicate"},           {"--scene"},      {"--scene", ""}, {"--quit", "--resume"},
-        {"--status", "--scene", "a.dds"}, {"--frobnicate"},
+        {"-d", "--frobnicate"},
+        {"--scene"},
+        {"--scene", ""},
+        {"--quit", "--resume"},
+        {"--status", "--scene", "a.dds"},
+        {"--frobnicate"},
+        {"--settings", "--quit"},
     };
     for (const auto& args : cases) {
         PlayerOptions options;

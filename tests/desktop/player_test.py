@@ -195,8 +195,16 @@ class StartUp(PlayerSession):
         player = self.start_player("--scene", damaged)
         dialog = self.session.wait_for(lambda: self.session.window("Brevanta"), "the message box")
         self.assertIsNotNone(dialog)
-        self.session.run(["wmctrl", "-c", "Brevanta"])
-        self.assertEqual(player.wait(timeout=10), 1)
+        # Closed as a user would; the window manager may not manage it yet.
+        def closed():
+            self.session.run(["wmctrl", "-c", "Brevanta"])
+            try:
+                return player.wait(timeout=0.5) is not None
+            except subprocess.TimeoutExpired:
+                return False
+
+        self.session.wait_for(closed, "the message box to close")
+        self.assertEqual(player.returncode, 1)
         self.assertIn("Cannot open file: Wrong file format.", player.stderr.read())
 
     def test_first_start_settles_the_language(self):

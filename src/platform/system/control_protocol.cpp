@@ -12,6 +12,8 @@ const char* ControlMethodName(ControlCommand command) {
             return "Resume";
         case ControlCommand::kStatus:
             return "Status";
+        case ControlCommand::kShowSettings:
+            return "ShowSettings";
     }
     return "Status";
 }

@@ -12,9 +12,9 @@ inline constexpr char kControlBusName[] = "org.lumivane.CorvexManager";
 inline constexpr char kControlObjectPath[] = "/org/lumivane/CorvexManager";
 inline constexpr char kControlInterface[] = "org.lumivane.CorvexManager";
 
-enum class ControlCommand { kQuit, kSuspend, kResume, kStatus };
+enum class ControlCommand { kQuit, kSuspend, kResume, kStatus, kShowSettings };
 
-// The method that carries a command: "Quit", "Suspend", "Resume" or "Status".
+// The method that carries a command: "Quit", "Suspend", "Resume", "Status" or "ShowSettings".
 const char* ControlMethodName(ControlCommand command);
 
 // What Status() answers: the player's state in a word ("running", "suspended", ...) and the

@@ -16,6 +16,7 @@ constexpr char kInterfaceXml[] =
     "    <method name='Quit'/>"
     "    <method name='Suspend'/>"
     "    <method name='Resume'/>"
+    "    <method name='ShowSettings'/>"
     "    <method name='Status'>"
     "      <arg name='state' type='s' direction='out'/>"
     "      <arg name='frames' type='t' direction='out'/>"
@@ -115,7 +116,8 @@ struct ControlService::Impl {
         g_dbus_method_invocation_return_value(invocation, nullptr);
         const std::function<void()>* handler = name == "Quit"      ? &impl->handlers.quit
                                                : name == "Suspend" ? &impl->handlers.suspend
-                                                                   : &impl->handlers.resume;
+                                               : name == "Resume"  ? &impl->handlers.resume
+                                                                   : &impl->handlers.show_settings;
         if (*handler) {
             (*handler)();
         }

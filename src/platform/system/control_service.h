@@ -1,8 +1,9 @@
 #pragma once
 // The running player's control service: owns kControlBusName on the session bus and answers
-// Quit, Suspend, Resume and Status. Start it on the loop thread after the FrameLoop: every
-// handler runs there, inside FrameLoop::Run(). Start fails (null, with a message) when no bus
-// can be reached or another program holds the name and will not give it up.
+// Quit, Suspend, Resume, Status and ShowSettings. Start it on the loop thread after the
+// FrameLoop: every handler runs there, inside FrameLoop::Run(). Start fails (null, with a
+// message) when no bus can be reached or another program holds the name and will not give it
+// up.
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,8 @@ struct ControlHandlers {
     std::function<void()> suspend;
     std::function<void()> resume;
     std::function<PlayerStatus()> status;
+    // Show the settings dialog (lumivane --settings).
+    std::function<void()> show_settings;
     // This copy no longer owns the name (a newer copy took it over, or the bus went away):
     // the player should quit.
     std::function<void()> name_lost;

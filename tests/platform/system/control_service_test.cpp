@@ -102,6 +102,7 @@ class PlayerCopy {
             Log("status");
             return PlayerStatus{state, 1234567890123ull};
         };
+        handlers.show_settings = [&] { Log("show settings"); };
         handlers.name_lost = [&] { Log("name lost"); };
 
         const double start = FrameLoop::Now();
@@ -173,6 +174,18 @@ TEST_F(ControlInterface, CommandsReachTheServiceOnItsLoopThread) {
               (std::vector<std::string>{"suspend", "status", "resume", "status", "quit"}));
     EXPECT_EQ(Send(ControlCommand::kStatus).error, "Lumivane is not running.")
         << "the name goes with the player";
+}
+
+TEST_F(ControlInterface, ShowSettingsReachesTheRunningCopyWhichKeepsRunning) {
+    PlayerCopy player({.bus_address = bus_.address()});
+    ASSERT_EQ(player.start_error(), "");
+
+    const ControlReply shown = Send(ControlCommand::kShowSettings);
+    EXPECT_TRUE(shown.ok) << shown.error;
+    EXPECT_TRUE(player.WaitForEvent("show settings", 5s));
+    EXPECT_FALSE(player.WaitUntilFinished(std::chrono::seconds(0)));
+    EXPECT_EQ(Send(ControlCommand::kStatus).status.state, "running");
+    EXPECT_EQ(player.events(), (std::vector<std::string>{"show settings", "status"}));
 }
 
 TEST_F(ControlInterface, NewCopyAsksTheOldOneToQuitThenTakesTheName) {
