@@ -231,9 +231,13 @@ void DS_2D_Light::OnResetDevice() {
         resources->RestoreDeviceObjects();
     }
     // The targets are made when off-screen drawing first needs them, so a
-    // slide that never draws off-screen holds none; a pair of the back
-    // buffer's size is kept when the slide starts again.
-    const gfx::BackBufferDesc desc = device->backBufferDesc();
+    // slide that never draws off-screen holds none.
+    RenewTargets(*device);
+}
+
+void DS_2D_Light::RenewTargets(const gfx::Device& device) {
+    // A pair of the back buffer's size is kept when the slide starts again.
+    const gfx::BackBufferDesc desc = device.backBufferDesc();
     if (targets.width != desc.width || targets.height != desc.height) {
         targets.Release();
     }

@@ -137,6 +137,9 @@ class DS_2D_Light : public DS_ABRender {
     // Makes the render targets at the back buffer's size unless they exist;
     // false when the device cannot (then not tried again until a reset).
     bool EnsureTargets();
+    // After a reset: a pair of another size than the back buffer is let go,
+    // and making the pair may be tried again.
+    void RenewTargets(const gfx::Device& device);
 
   private:
     void WritePictureQuad();

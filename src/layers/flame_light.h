@@ -1,34 +1,24 @@
 #pragma once
 // The flame layer: a band of animated fire over the lower part of the picture,
 // drawn by an embedded fire effect constructor, and a heat-haze distortion of
-// the whole slide.
+// the whole slide. With the post-process on (postProcess 1) the picture, the
+// fire and the slide's items are drawn off-screen, and DrawBorders ends that
+// drawing by putting the frame on the screen through the haze; with it off
+// (0, or any other value) the slide is drawn directly and undistorted. A
+// distortion effect that cannot be resolved turns the post-process off for
+// good. Main thread only.
 
 #include <cstdint>
 
-#include "document/file_link.h"
 #include "document/file_link_key.h"
 #include "document/stored_item.h"
 #include "effects/fire_fx.h"
 #include "layers/background_layer.h"
+#include "layers/distortion_pass.h"
+#include "layers/render_mesh.h"
 #include "params/media_param.h"
-#include "params/media_speed_param.h"
-#include "params/scaled_integer.h"
 
 namespace lumivane {
-
-// The heat-haze pass: a bump map that drifts against itself and displaces the
-// finished off-screen frame.
-class DistortionPass {
-  public:
-    DistortionPass();
-
-    DS_ImageFileLink bumpMap{u"common_res.dll", 62};
-    DS_HLSLEffectFile effectFile{u"common_res.dll", 63};
-    MediaSpeedParam speed{50};          // 0.001 per unit: 0.05 phase units per second
-    UINTSclaleTo<float> strength{25};   // 0.002 per unit: 0.05
-    UINTSclaleTo<float> bumpScale{88};  // 1 - 0.009 per unit: 0.208
-    float aspect = 1;                   // picture height / width; run time
-};
 
 class DS_FlameLight : public DS_2D_Light {
   public:
@@ -40,6 +30,10 @@ class DS_FlameLight : public DS_2D_Light {
         0};  // moves the band down by 0.5 % of the picture height per unit
     DS_FireFX fire;
     DistortionPass distortion;
+    // Run time: the quad the fire is drawn on, in picture pixels; corners
+    // top-left, top-right, bottom-left, bottom-right with texture coordinates
+    // (0, 0), (1, 0), (0, 0.95), (1, 0.95).
+    RenderMesh fireQuad;
     // Version 1 stores two links where the fire item now is. They are not
     // used; they are kept so that such a layer is written back unchanged.
     FileLinkKey legacyLinkA;
@@ -73,6 +67,28 @@ class DS_FlameLight : public DS_2D_Light {
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
     void VisitFields(FieldVisitor& visitor, const char* key) override;
+
+    // The plain layer's resources, the distortion (postProcess goes to 0 when
+    // its effect is missing), the band and the fire's program and pictures.
+    void InitResources() override;
+    // This layer's device defaults, the document's device objects and, with
+    // the post-process on, the render targets.
+    void OnResetDevice() override;
+    void OnLostDevice() override;
+    // Ends the layer's own off-screen drawing through the haze, then the bands.
+    void DrawBorders() override;
+    // The picture, then the fire band unless flameOn is 0.
+    void DrawPicture(std::int32_t pass) override;
+    // The fire's time, the camera, the haze's drift.
+    void Update(float time) override;
+    bool NeedsOffscreen() const override { return postProcess.value == 1; }
+    // The picture, the haze's quad and the band: 65 % of the picture height
+    // tall, its bottom edge 0.5 % of the height lower per fireOffset unit.
+    void ReloadPicture() override;
+
+  private:
+    void DrawFire();
+    bool ready_ = false;  // InitResources has run
 };
 
 }  // namespace lumivane

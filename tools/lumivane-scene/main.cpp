@@ -30,7 +30,7 @@ constexpr const char* kUsage =
     "                             (relative to where the JSON is saved)\n"
     "  build SCENE.json -o DOC    write the document a JSON file describes; \"file\"\n"
     "                             references are relative to the JSON file\n"
-    "  sample -o DOC              write the built-in sample document\n"
+    "  sample -o DOC              write a sample document with one item of every class\n"
     "  strings DOC                list the strings stored in a document, with their offsets\n"
     "  pack DOC -o PLAYER [--player PATH]\n"
     "                             write a copy of the player that plays DOC as its built-in\n"

@@ -13,6 +13,7 @@
 #include "document/item_io.h"
 #include "document/scene_document.h"
 #include "embedded_bytes.h"
+#include "mask_shapes.h"
 
 namespace lumivane::tools {
 
@@ -231,6 +232,16 @@ public:
     void Blob(const char* key, NamedBlob& v) override {
         const auto [value, path] = Child(key);
         ExpectObject(value, path);
+        if (IsMaskShape(value)) {
+            if (!IsBrushBlob(path)) {
+                throw JsonError(path + ".shape", "shapes describe brush masks only");
+            }
+            v.name = value.contains("name") ? StringFrom(value["name"], path + ".name")
+                                            : ds_string{};
+            v.data = DrawMaskShape(value, path);
+            v.size = static_cast<std::uint32_t>(v.data.size());
+            return;
+        }
         v.name = StringFrom(Field(value, "name", path), path + ".name");
         v.data = Bytes(value, path);
         v.size = static_cast<std::uint32_t>(v.data.size());
@@ -314,6 +325,13 @@ private:
             throw JsonError(path, std::string("missing field \"") + key + "\"");
         }
         return *it;
+    }
+
+    // A brush record's picture: "$.resources.brushes[N].blob".
+    static bool IsBrushBlob(const std::string& path) {
+        constexpr std::string_view kPrefix = "$.resources.brushes[";
+        constexpr std::string_view kSuffix = "].blob";
+        return path.starts_with(kPrefix) && path.ends_with(kSuffix);
     }
 
     static void ExpectObject(const Json& value, const std::string& path) {
