@@ -25,6 +25,9 @@ class DesktopSession:
                 "LANG": "C.UTF-8",
                 "LC_ALL": "",
                 "LP_NUM_THREADS": "2",
+                # For the sanitizer build: the libraries' own lifetime allocations.
+                "LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % os.path.join(
+                    os.path.dirname(os.path.abspath(__file__)), "..", "library_leaks.supp"),
             }
         )
         self.env.pop("WAYLAND_DISPLAY", None)
