@@ -19,6 +19,7 @@
 #include "effect_scene.h"
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_device.h"
+#include "slideshow/playback_gl_fixture.h"
 
 namespace lumivane {
 namespace {
@@ -68,47 +69,7 @@ Rgb RampAt(float x) {
     return {red, 1 - red, 0};
 }
 
-class EffectFrames : public ::testing::Test {
-  protected:
-    // A fresh device (and no scene) for each case.
-    void Open(std::uint32_t width, std::uint32_t height) {
-        playback_.reset();
-        device_.reset();
-        context_.reset();
-        CurrentSceneView() = SceneView{};
-        ::setenv("LP_NUM_THREADS", "2", 1);
-        context_ = gfx::createHeadlessContext(width, height);
-        ASSERT_TRUE(context_) << "no headless OpenGL 3.3 context";
-        device_ = gfx::createGlDevice(*context_);
-        ASSERT_TRUE(device_);
-    }
-    void Play(SceneDocument document) {
-        playback_ = std::make_unique<ScenePlayback>(*device_, std::move(document));
-    }
-    gfx::Image Frame(double time) {
-        playback_->FrameMove(time);
-        EXPECT_TRUE(playback_->FrameRender());
-        return last_ = device_->readBack(device_->backBuffer());
-    }
-    void TearDown() override {
-        if (HasFailure() && !last_.empty()) {
-            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            const std::string path =
-                ::testing::TempDir() + info->test_suite_name() + "." + info->name() + ".png";
-            if (gfx::writePng(last_, path)) {
-                std::fprintf(stderr, "actual image: %s\n", path.c_str());
-            }
-        }
-        playback_.reset();
-        device_.reset();
-        context_.reset();
-    }
-
-    std::unique_ptr<gfx::GlContext> context_;
-    std::unique_ptr<gfx::Device> device_;
-    std::unique_ptr<ScenePlayback> playback_;
-    gfx::Image last_;
-};
+using EffectFrames = test::PlaybackGlFixture;
 
 // The drift at phase 0 with reaches 0.25 and 0: d = -0.125, so the painted
 // part shows the picture 8 of its 64 pixels away against the direction.

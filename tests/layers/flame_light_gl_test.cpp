@@ -21,6 +21,7 @@
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/null_device.h"
+#include "slideshow/playback_gl_fixture.h"
 #include "slideshow/probe_objects.h"
 
 namespace lumivane {
@@ -80,27 +81,8 @@ void UseFirePattern(SceneDocument& document, DS_FlameLight& layer, const gfx::Im
         nullptr);
 }
 
-class FlameFrames : public ::testing::Test {
+class FlameFrames : public test::PlaybackGlFixture {
   protected:
-    void Open(std::uint32_t width, std::uint32_t height) {
-        playback_.reset();
-        device_.reset();
-        context_.reset();
-        CurrentSceneView() = SceneView{};
-        ::setenv("LP_NUM_THREADS", "2", 1);
-        context_ = gfx::createHeadlessContext(width, height);
-        ASSERT_TRUE(context_) << "no headless OpenGL 3.3 context";
-        device_ = gfx::createGlDevice(*context_);
-        ASSERT_TRUE(device_);
-    }
-    void Play(SceneDocument document) {
-        playback_ = std::make_unique<ScenePlayback>(*device_, std::move(document));
-    }
-    gfx::Image Frame(double time) {
-        playback_->FrameMove(time);
-        EXPECT_TRUE(playback_->FrameRender());
-        return last_ = device_->readBack(device_->backBuffer());
-    }
     // Plays from 0 to `time` in steps of 0.2 s (the longest step a speed
     // counts in full) and returns the last frame.
     gfx::Image FrameAfter(double time) {
@@ -112,24 +94,6 @@ class FlameFrames : public ::testing::Test {
     DS_FlameLight& Layer() {
         return static_cast<DS_FlameLight&>(*playback_->root().slides[0]->layer);
     }
-    void TearDown() override {
-        if (HasFailure() && !last_.empty()) {
-            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            const std::string path =
-                ::testing::TempDir() + info->test_suite_name() + "." + info->name() + ".png";
-            if (gfx::writePng(last_, path)) {
-                std::fprintf(stderr, "actual image: %s\n", path.c_str());
-            }
-        }
-        playback_.reset();
-        device_.reset();
-        context_.reset();
-    }
-
-    std::unique_ptr<gfx::GlContext> context_;
-    std::unique_ptr<gfx::Device> device_;
-    std::unique_ptr<ScenePlayback> playback_;
-    gfx::Image last_;
 };
 
 // A grey 64 x 80 picture; the pattern's top half is opaque blue, its bottom

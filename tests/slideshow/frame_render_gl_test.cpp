@@ -15,6 +15,7 @@
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/null_device.h"
+#include "playback_gl_fixture.h"
 #include "probe_objects.h"
 #include "scene_fixture.h"
 
@@ -48,29 +49,7 @@ constexpr std::uint32_t kWhite = 0xFFFFFFFF;
     return ::testing::AssertionSuccess();
 }
 
-class FrameRender : public ::testing::Test {
-  protected:
-    void Open(std::uint32_t width, std::uint32_t height) {
-        CurrentSceneView() = SceneView{};
-        ::setenv("LP_NUM_THREADS", "2", 1);
-        context_ = gfx::createHeadlessContext(width, height);
-        ASSERT_TRUE(context_) << "no headless OpenGL 3.3 context";
-        device_ = gfx::createGlDevice(*context_);
-        ASSERT_TRUE(device_);
-    }
-    void Play(SceneDocument document) {
-        playback_ = std::make_unique<ScenePlayback>(*device_, std::move(document));
-    }
-    gfx::Image Frame(double time) {
-        playback_->FrameMove(time);
-        EXPECT_TRUE(playback_->FrameRender());
-        return device_->readBack(device_->backBuffer());
-    }
-
-    std::unique_ptr<gfx::GlContext> context_;
-    std::unique_ptr<gfx::Device> device_;
-    std::unique_ptr<ScenePlayback> playback_;
-};
+using FrameRender = test::PlaybackGlFixture;
 
 // A 200 x 125 picture, green in its left 25 columns and red elsewhere, on a
 // 160 x 128 screen: fit shows it 100 rows tall from row 14 with bands,
