@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "document/scene_document.h"
+#include "scene/scene_document.h"
 
 namespace {
 

@@ -28,11 +28,11 @@
 
 #include "allocation_counter.h"
 #include "app/scene_playback.h"
-#include "document/scene_document.h"
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/null_device.h"
+#include "scene/scene_document.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "document/format_error.h"
-#include "document/scene_document.h"
+#include "scene/scene_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

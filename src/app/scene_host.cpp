@@ -1,6 +1,6 @@
 #include "app/scene_host.h"
 
-#include "document/scene_document.h"
+#include "scene/scene_document.h"
 
 namespace lumivane {
 

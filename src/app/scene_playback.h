@@ -10,10 +10,10 @@
 #include <cstdint>
 
 #include "document/document_resources.h"
-#include "document/scene_document.h"
 #include "document/scene_services.h"
 #include "meshes/resource_cache.h"
 #include "platform/gfx/device.h"
+#include "scene/scene_document.h"
 
 namespace lumivane {
 

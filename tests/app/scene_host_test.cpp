@@ -5,8 +5,8 @@
 
 #include "app/scene_host.h"
 #include "document/format_error.h"
-#include "document/scene_document.h"
 #include "platform/gfx/null_device.h"
+#include "scene/scene_document.h"
 
 namespace lumivane {
 namespace {

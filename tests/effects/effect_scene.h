@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "app/scene_playback.h"
-#include "document/scene_document.h"
 #include "effects/directional_fx.h"
 #include "effects/fire_fx.h"
+#include "scene/scene_document.h"
 #include "slideshow/scene_fixture.h"
 
 namespace lumivane::test {

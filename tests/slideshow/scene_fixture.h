@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "document/scene_document.h"
 #include "platform/gfx/image.h"
+#include "scene/scene_document.h"
 
 namespace lumivane::test {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "app/scene_playback.h"
-#include "document/scene_document.h"
 #include "effects/brush_obj.h"
 #include "layers/flame_light.h"
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_device.h"
+#include "scene/scene_document.h"
 
 namespace lumivane {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "document/scene_document.h"
 #include "platform/gfxutil/image_decode.h"
 #include "sample_document.h"
+#include "scene/scene_document.h"
 #include "scene_json.h"
 
 namespace lumivane::tools {

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "document/archive_writer.h"
-#include "document/scene_document.h"
 #include "sample_document.h"
+#include "scene/scene_document.h"
 #include "scene_json.h"
 
 namespace lumivane::tools {

@@ -13,10 +13,10 @@
 
 #include "document/archive_reader.h"
 #include "document/format_error.h"
-#include "document/scene_document.h"
 #include "platform/system/appended_scene.h"
 #include "render_command.h"
 #include "sample_document.h"
+#include "scene/scene_document.h"
 #include "scene_json.h"
 
 namespace {

@@ -13,11 +13,11 @@
 
 #include "app/scene_playback.h"
 #include "contact_sheet.h"
-#include "document/scene_document.h"
 #include "frame_png.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_device.h"
+#include "scene/scene_document.h"
 
 namespace lumivane::tools {
 

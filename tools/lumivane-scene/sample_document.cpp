@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "document/class_registry.h"
-#include "document/scene_document.h"
+#include "scene/scene_document.h"
 #include "scene_json.h"
 
 namespace lumivane::tools {

@@ -11,9 +11,9 @@
 
 #include "document/field_visitor.h"
 #include "document/item_io.h"
-#include "document/scene_document.h"
 #include "embedded_bytes.h"
 #include "mask_shapes.h"
+#include "scene/scene_document.h"
 
 namespace lumivane::tools {
 

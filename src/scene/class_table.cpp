@@ -3,7 +3,6 @@
 // main, so the registries are complete before any document is read.
 
 #include "document/class_registry.h"
-#include "document/scene_document.h"
 #include "effects/central_fx.h"
 #include "effects/directional_fx.h"
 #include "effects/fire_fx.h"
@@ -26,6 +25,7 @@
 #include "objects/sprite_constructors.h"
 #include "objects/static_objects.h"
 #include "objects/static_text.h"
+#include "scene/scene_document.h"
 #include "slideshow/slide_container.h"
 #include "sound/sound_ctrl.h"
 

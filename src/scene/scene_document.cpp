@@ -1,4 +1,4 @@
-#include "document/scene_document.h"
+#include "scene/scene_document.h"
 
 #include "document/archive_reader.h"
 #include "document/archive_writer.h"
