@@ -11,7 +11,7 @@
 
 #include "document/document_resources.h"
 #include "document/scene_services.h"
-#include "meshes/resource_cache.h"
+#include "document/resource_cache.h"
 #include "platform/gfx/device.h"
 #include "scene/scene_document.h"
 

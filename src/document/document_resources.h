@@ -23,7 +23,7 @@
 #include "document/file_link_key.h"
 #include "document/guid.h"
 #include "effects/brush_mask.h"
-#include "meshes/resource_cache.h"
+#include "document/resource_cache.h"
 #include "params/font_media_param.h"
 #include "platform/gfx/device.h"
 #include "platform/gfxutil/font.h"

@@ -11,7 +11,7 @@
 #include "document/document_resources.h"
 #include "document/scene_services.h"
 #include "layers/scene_view.h"
-#include "meshes/resource_cache.h"
+#include "document/resource_cache.h"
 #include "platform/gfx/null_device.h"
 #include "slideshow/scene_fixture.h"
 #include "slideshow/slideshow.h"

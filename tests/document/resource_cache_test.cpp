@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "meshes/resource_cache.h"
+#include "document/resource_cache.h"
 #include "platform/gfx/null_device.h"
 
 namespace lumivane {

@@ -1,4 +1,4 @@
-#include "meshes/resource_cache.h"
+#include "document/resource_cache.h"
 
 #include <string>
 
