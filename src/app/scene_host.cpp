@@ -27,7 +27,7 @@ void SceneHost::SetPicturePosition(std::int32_t mode) {
     }
 }
 
-double SceneHost::SceneTime(double now) const {
+double SceneHost::ClockAt(double now) const {
     return (state_ == HostState::Suspended ? suspendedAt_ : now) - clockStart_;
 }
 
@@ -38,7 +38,7 @@ void SceneHost::RenderFrame(double now) {
     if (device_.status() != gfx::DeviceStatus::Ok && !playback_->ResetDevice(0, 0)) {
         return;
     }
-    playback_->FrameMove(SceneTime(now));
+    playback_->FrameMove(ClockAt(now));
     if (playback_->FrameRender()) {
         device_.present();
         ++frames_;

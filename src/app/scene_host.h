@@ -50,7 +50,7 @@ class SceneHost {
     }
     std::uint64_t frames() const { return frames_; }
     // The scene clock: seconds played, without the suspended time.
-    double SceneTime(double now) const;
+    double ClockAt(double now) const;
 
   private:
     void Load();

@@ -20,7 +20,7 @@ void DS_BrushObj::DrawOverlay(DS_ABRender& render, std::int32_t flag) {
     owner().DrawOverlay(render, flag);
 }
 
-void DS_BrushObj::Update(float time) {
+void DS_BrushObj::Update(SceneTime time) {
     owner().Advance(time);
 }
 

@@ -22,7 +22,7 @@ class DS_BrushObj final : public DS_ABObj {
     void Draw(DS_ABRender& render) override;
     void DrawOverlay(DS_ABRender& render, std::int32_t flag) override;
     // The item's Advance.
-    void Update(float time) override;
+    void Update(SceneTime time) override;
     void OnResize() override {}
     // True for a chained full-screen pass (fullScreenPass non-zero) that can draw.
     bool NeedsSourceCopy() const override;

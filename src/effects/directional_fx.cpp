@@ -26,12 +26,12 @@ std::unique_ptr<DS_FX_Constructor> DS_MoveFX::Clone() const {
     return std::make_unique<DS_MoveFX>(*this);
 }
 
-void DS_MoveFX::Advance(float time) {
+void DS_MoveFX::Advance(SceneTime time) {
     speed.Advance(time);
-    const float t = speed.phase;
+    const double t = speed.phase;
     const float a1 = amplitude.result;
     const float a2 = amplitude2.result;
-    const float c = mode.value != 1 ? std::sin(t) : NoiseValue(t * 50.0f / 75.0f);
+    const float c = mode.value != 1 ? static_cast<float>(std::sin(t)) : NoiseValue(t * 50.0 / 75.0);
     const float d = -(c * (a1 + a2) / 2 + (a1 - a2) / 2);
     offset = Vector2{direction.x * d, direction.y * d};
 }
@@ -72,9 +72,11 @@ void DS_WaterfallFX::InitResources(const gfx::Texture& maskTexture) {
     MakeBrushMesh(2, 2);
 }
 
-void DS_WaterfallFX::Advance(float time) {
+void DS_WaterfallFX::Advance(SceneTime time) {
     speed.Advance(time);
-    const float t = speed.phase;
+    // Bands use the phase's fraction and the noise map wraps, so whole turns
+    // are dropped before the phase becomes a float.
+    const auto t = static_cast<float>(DropWholePeriods(speed.phase, 1.0));
     const float s = scale.result;
     const float a = amplitude.result;
     const float dx = direction.x;
@@ -87,7 +89,9 @@ void DS_WaterfallFX::Advance(float time) {
         band.alpha = waveAlpha.result * (1 - std::fabs(2 * f - 1));
         u += spacing;
     }
-    noiseShift = Vector2{-0.1f * t * dx / s, -0.1f * t * dy / s};
+    const double travel = -0.1 * speed.phase / s;
+    noiseShift = Vector2{static_cast<float>(DropWholePeriods(travel * dx, 1.0)),
+                         static_cast<float>(DropWholePeriods(travel * dy, 1.0))};
 }
 
 void DS_WaterfallFX::Render(DS_ABRender& render) {

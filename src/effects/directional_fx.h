@@ -29,7 +29,7 @@ class DS_MoveFX : public DS_DirectionBased {
     // c = sin t (mode 1: NoiseValue(t 50 / 75)), d = -(c (a1 + a2) / 2 +
     // (a1 - a2) / 2), so d runs from -a1 (c = 1) to a2 (c = -1), and
     // `offset` = d (direction.x, direction.y).
-    void Advance(float time) override;
+    void Advance(SceneTime time) override;
     // "Direction" = offset, then the shared over-screen step.
     void Render(DS_ABRender& render) override;
     std::unique_ptr<DS_FX_Constructor> Clone() const override;
@@ -95,7 +95,7 @@ class DS_WaterfallFX : public DS_DirectionBased {
     // With t the phase, a the amplitude and N bands: band b's fraction f is
     // that of t + b / N; it is shifted by -a f direction with alpha
     // waveAlpha (1 - |2 f - 1|). The noise scrolls by -0.1 t direction / scale.
-    void Advance(float time) override;
+    void Advance(SceneTime time) override;
     // "Mask" and "Background"; unless hidden, the noise pass (only with a
     // stored noiseAmplitude other than 0) and one "ColorWaves" pass per band.
     void Render(DS_ABRender& render) override;

@@ -23,8 +23,8 @@ gfx::Texture FirstTexture(const DS_ImageFileLink& link) {
 
 // (0, rate t) with the whole turns taken off: the program only uses the
 // fraction, and the fraction keeps its precision as the phase grows.
-void SetScroll(gfx::Effect& effect, const char* name, double rate, float t) {
-    const double v = rate * static_cast<double>(t);
+void SetScroll(gfx::Effect& effect, const char* name, double rate, double t) {
+    const double v = rate * t;
     const float values[2] = {0.0f, static_cast<float>(v - std::floor(v))};
     effect.setFloatArray(name, values, 2);
 }
@@ -65,7 +65,7 @@ void DS_FireFX::SetFlameValues(const Matrix& world) {
     effect.setMatrix("ViewProj", view.ViewProj());
     effect.setTexture("Noise", noiseTexture);
     effect.setTexture("Pattern", patternTexture);
-    const float t = speed.phase;
+    const double t = speed.phase;
     SetScroll(effect, "c11", 1.3, t);
     SetScroll(effect, "c12", 2.1, t);
     SetScroll(effect, "c13", 2.3, t);

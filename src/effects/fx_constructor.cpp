@@ -76,7 +76,7 @@ std::unique_ptr<DS_FX_Constructor> DS_FX_Constructor::Clone() const {
     return nullptr;
 }
 
-void DS_FX_Constructor::Advance(float time) {
+void DS_FX_Constructor::Advance(SceneTime time) {
     speed.Advance(time);
 }
 

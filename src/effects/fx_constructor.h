@@ -29,6 +29,7 @@
 #include "params/media_quad.h"
 #include "params/media_speed_param.h"
 #include "params/scaled_integer.h"
+#include "params/scene_time.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/resources.h"
 #include "platform/gfxutil/vector.h"
@@ -81,7 +82,7 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
     virtual void RebuildBrushMesh();
     const gfx::Texture& GetMask() const { return mask; }
     // Advances `speed` to `time` (seconds of the slide clock).
-    virtual void Advance(float time);
+    virtual void Advance(SceneTime time);
     // Sets the effect's values and draws; called only while `effect` exists.
     virtual void Render(DS_ABRender& render);
     void SetMask(const gfx::Texture& maskTexture) { mask = maskTexture; }

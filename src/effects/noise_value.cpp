@@ -12,16 +12,16 @@ float NoiseLattice(std::int32_t k) {
     return 1.0f - static_cast<float>(static_cast<double>(v) / 1073741824.0);
 }
 
-float NoiseValue(float x) {
+float NoiseValue(double x) {
     if (!std::isfinite(x)) {
         return 0.0f;
     }
-    const float whole = std::trunc(x);
-    const float f = x - whole;
+    const double whole = std::trunc(x);
+    const auto f = static_cast<float>(x - whole);
     const float w = (1.0f - std::cos(std::numbers::pi_v<float> * f)) * 0.5f;
     // The lattice index wraps around like the 32-bit integer it stands for.
     const auto bits = static_cast<std::uint32_t>(
-        static_cast<std::int64_t>(std::fmod(static_cast<double>(whole), 4294967296.0)));
+        static_cast<std::int64_t>(std::fmod(whole, 4294967296.0)));
     const auto i = static_cast<std::int32_t>(bits);
     const auto next = static_cast<std::int32_t>(bits + 1u);
     return NoiseLattice(i) * (1.0f - w) + NoiseLattice(next) * w;

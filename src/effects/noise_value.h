@@ -12,7 +12,7 @@ float NoiseLattice(std::int32_t k);
 
 // R(i) (1 - w) + R(i + 1) w, with i = x truncated toward zero, f = x - i and
 // w = (1 - cos(pi f)) / 2. At integer x it is R(x) exactly.
-float NoiseValue(float x);
+float NoiseValue(double x);
 
 // The sum over o = 0 ... count - 1 of gain^o NoiseValue(2^o a / b).
 float NoiseOctaves(float a, float b, float gain, std::int32_t count);

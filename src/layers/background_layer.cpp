@@ -263,11 +263,11 @@ void DS_2D_Light::OnLostDevice() {
     sourceTexture.reset();
 }
 
-void DS_2D_Light::Update(float time) {
+void DS_2D_Light::Update(SceneTime time) {
     camera.speed.Advance(time);
     float z = 1, x = 0, y = 0;
     if (camera.enabled.value != 0 && camera.state.value == 1) {
-        const float d = camera.speed.phase;
+        const double d = camera.speed.phase;
         if (d >= camera.segmentEnd) {
             // The next segment: hold still on an even draw, else move to a
             // random position over 5 to 7 phase units.
@@ -275,7 +275,7 @@ void DS_2D_Light::Update(float time) {
             camera.fromX = camera.toX;
             camera.fromY = camera.toY;
             if (SceneRand() % 2 == 0) {
-                camera.segmentEnd = d + 0.5f;
+                camera.segmentEnd = d + 0.5;
             } else {
                 camera.toX = static_cast<float>(SceneRand()) / kSceneRandMax * 2 - 1;
                 camera.toY = static_cast<float>(SceneRand()) / kSceneRandMax * 2 - 1;
@@ -283,9 +283,9 @@ void DS_2D_Light::Update(float time) {
             }
         }
         z = camera.zoom.result;
-        const float f = (1 - std::cos((d - camera.segmentStart) * std::numbers::pi_v<float> /
-                                      (camera.segmentEnd - camera.segmentStart))) *
-                        0.5f;
+        const auto progress =
+            static_cast<float>((d - camera.segmentStart) / (camera.segmentEnd - camera.segmentStart));
+        const float f = (1 - std::cos(progress * std::numbers::pi_v<float>)) * 0.5f;
         x = camera.fromX + f * (camera.toX - camera.fromX);
         y = camera.fromY + f * (camera.toY - camera.fromY);
     }

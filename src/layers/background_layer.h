@@ -19,6 +19,7 @@
 #include "layers/render_target_pair.h"
 #include "layers/scene_view.h"
 #include "params/control_holder.h"
+#include "params/scene_time.h"
 
 namespace lumivane {
 
@@ -101,7 +102,7 @@ class DS_2D_Light : public DS_ABRender {
     // Clears the current target and draws the picture.
     virtual void DrawPicture(std::int32_t pass);
     // Advances the camera to `time` (seconds).
-    virtual void Update(float time);
+    virtual void Update(SceneTime time);
     virtual void SetSceneSize(std::int32_t sceneWidth, std::int32_t sceneHeight);
     // 0 stretch, 1 fit, 2 fill.
     virtual void SetPicturePosition(std::int32_t mode);

@@ -30,8 +30,8 @@ class DSM_Camera : public DS_IOF_Item {
     float toX = 0;
     float fromY = 0;
     float toY = 0;
-    float segmentStart = 0;
-    float segmentEnd = 0;
+    double segmentStart = 0;
+    double segmentEnd = 0;
 
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {

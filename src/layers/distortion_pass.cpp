@@ -40,7 +40,7 @@ void DistortionPass::WriteQuad(float w, float h) {
                          TexturedVertex{w, h, 0, 1, 1}, TexturedVertex{w, 0, 0, 1, 0}});
 }
 
-void DistortionPass::Update(float time) {
+void DistortionPass::Update(SceneTime time) {
     if (!effect) {
         return;
     }

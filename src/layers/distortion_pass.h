@@ -12,6 +12,7 @@
 #include "layers/render_mesh.h"
 #include "params/media_speed_param.h"
 #include "params/scaled_integer.h"
+#include "params/scene_time.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/resources.h"
 
@@ -48,7 +49,7 @@ class DistortionPass {
     void Fit(std::uint32_t width, std::uint32_t height);
     // Advances the drift to `time` (seconds) and sets "bump_scale", "Offset"
     // and "stenght"; nothing without the effect.
-    void Update(float time);
+    void Update(SceneTime time);
     // Draws the quad with `frame` as "SceneTex", world = the quad composed
     // with the scene view in force, view and projection the view's.
     void Draw(gfx::Device& device, const gfx::Texture& frame);

@@ -104,7 +104,7 @@ void DS_FlameLight::OnLostDevice() {
 
 // ---- Frames --------------------------------------------------------------------
 
-void DS_FlameLight::Update(float time) {
+void DS_FlameLight::Update(SceneTime time) {
     fire.Advance(time);
     DS_2D_Light::Update(time);
     distortion.Update(time);

@@ -80,7 +80,7 @@ class DS_FlameLight : public DS_2D_Light {
     // The picture, then the fire band unless flameOn is 0.
     void DrawPicture(std::int32_t pass) override;
     // The fire's time, the camera, the haze's drift.
-    void Update(float time) override;
+    void Update(SceneTime time) override;
     bool NeedsOffscreen() const override { return postProcess.value == 1; }
     // The picture, the haze's quad and the band: 65 % of the picture height
     // tall, its bottom edge 0.5 % of the height lower per fireOffset unit.

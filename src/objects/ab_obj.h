@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "params/scene_time.h"
+
 namespace lumivane {
 
 class DS_ABObj_Constructor;
@@ -23,7 +25,7 @@ class DS_ABObj {
     // Draws the editing overlay (the sprite array draws its area rectangle).
     virtual void DrawOverlay(DS_ABRender& render, std::int32_t flag) = 0;
     // Advances to `time`, float seconds of the slide clock.
-    virtual void Update(float time) = 0;
+    virtual void Update(SceneTime time) = 0;
     // The scene size changed.
     virtual void OnResize() = 0;
     // Turned on or off by the slide (the sound object starts or stops).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "objects/particle_generators.h"
+#include "params/scene_time.h"
 #include "params/media_param.h"
 #include "params/scaled_integer.h"
 #include "platform/gfxutil/vector.h"
@@ -48,7 +49,7 @@ class DS_LightningGN : public DS_StringGenerator {
     // The bolt and its strike cycle (runtime only).
     std::vector<LightningNode> tree;
     float timer = 0;  // milliseconds into the current cycle
-    float lastTime = 0;
+    SceneTime lastTime = 0;
     std::uint32_t pause = 0;  // this cycle's pause and delay, milliseconds
     std::uint32_t delay = 0;
 

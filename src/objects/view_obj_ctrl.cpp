@@ -1,5 +1,6 @@
 #include "objects/view_obj_ctrl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -60,8 +61,8 @@ DS_ViewObjCtrl& DS_ViewObjCtrl::operator=(const DS_ViewObjCtrl& other) {
     return *this;
 }
 
-void DS_ViewObjCtrl::AdvanceTime(float t) {
-    const float dt = std::fabs(t - lastTime);
+void DS_ViewObjCtrl::AdvanceTime(SceneTime t) {
+    const auto dt = static_cast<float>(std::min(std::fabs(t - lastTime), 1.0));
     rawStep = dt > 0.1f ? 0.1f : dt;
     const float s = dt > 0.2f ? 0.2f : dt;
     timeStep = s * static_cast<float>(speed.value) * 0.02f;

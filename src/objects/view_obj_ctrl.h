@@ -13,6 +13,7 @@
 #include "params/control_holder.h"
 #include "params/media_param.h"
 #include "params/media_rectangle.h"
+#include "params/scene_time.h"
 #include "platform/gfxutil/vector.h"
 
 namespace lumivane {
@@ -34,9 +35,9 @@ class DS_ViewObjCtrl : public DS_ABObj_Constructor {
 
     // The constructor's clock (runtime only).
     float timeStep = 0;   // scaled step of the current frame
-    float sceneTime = 0;  // accumulated scaled time
-    float rawStep = 0;    // unscaled step of the current frame, at most 0.1
-    float lastTime = 0;   // the time of the last AdvanceTime
+    SceneTime sceneTime = 0;  // accumulated scaled time
+    float rawStep = 0;        // unscaled step of the current frame, at most 0.1
+    SceneTime lastTime = 0;   // the time of the last AdvanceTime
 
     // The base level's section comes last.
     template <class Io, class Self>
@@ -58,7 +59,7 @@ class DS_ViewObjCtrl : public DS_ABObj_Constructor {
     // Advances the clock to `t`, the time passed to the object's Update. The
     // step is |t - lastTime| (so time running backwards still advances),
     // capped at 0.1 for rawStep and at 0.2 before scaling by speed * 0.02.
-    void AdvanceTime(float t);
+    void AdvanceTime(SceneTime t);
 
     // Sets each pixel edge to its fraction times the scene width or height,
     // truncated, in the order left, right, top, bottom. An edge is written

@@ -2,14 +2,12 @@
 
 namespace lumivane {
 
-void MediaSpeedParam::Advance(float t) {
+void MediaSpeedParam::Advance(SceneTime t) {
     if (lastTime > t) {
         lastTime = t;
     }
-    step = t - lastTime;
-    if (step > 0.2f) {
-        step = 0.2f;
-    }
+    const SceneTime dt = t - lastTime;
+    step = dt > 0.2 ? 0.2f : static_cast<float>(dt);
     step = step * result;
     phase = phase + step;
     lastTime = t;

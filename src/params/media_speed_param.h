@@ -4,6 +4,7 @@
 // is stored in documents; the time state is not.
 
 #include "params/scaled_integer.h"
+#include "params/scene_time.h"
 
 namespace lumivane {
 
@@ -18,11 +19,11 @@ class MediaSpeedParam : public UINTSclaleTo<float> {
 
     // Advances `phase` to frame time `t` (seconds). A step longer than 0.2 s
     // counts as 0.2 s; time going backwards restarts from `t` without a step.
-    void Advance(float t);
+    void Advance(SceneTime t);
 
-    float step = 0.0f;
-    float phase = 0.0f;
-    float lastTime = 0.0f;
+    float step = 0.0f;       // this frame's phase step
+    double phase = 0.0;      // grows for the whole run: a double keeps its precision
+    SceneTime lastTime = 0;
 };
 
 }  // namespace lumivane

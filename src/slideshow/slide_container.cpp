@@ -63,7 +63,7 @@ void DS_SlideContainer::Stop() {
     }
 }
 
-void DS_SlideContainer::Update(float time) {
+void DS_SlideContainer::Update(SceneTime time) {
     if (layer) {
         layer->Update(time);
     }

@@ -14,6 +14,7 @@
 #include "layers/background_layer.h"
 #include "objects/ab_obj.h"
 #include "params/media_param.h"
+#include "params/scene_time.h"
 
 namespace lumivane {
 
@@ -59,7 +60,7 @@ class DS_SlideContainer : public DS_IOF_Item {
     // Leaves the slide: its sounds stop.
     void Stop();
     // The layer, then every object, then every sound, in order.
-    void Update(float time);
+    void Update(SceneTime time);
     // Picture, items (with the copies they ask for), bands.
     void Render();
     // Lets the layer's device resources go.

@@ -53,20 +53,20 @@ float DS_SlideShow_Light::FadeValue(const DS_SlideContainer& slide, float e) {
     return std::clamp(a, 0.0f, 1.0f);
 }
 
-void DS_SlideShow_Light::FrameMove(float t) {
+void DS_SlideShow_Light::FrameMove(SceneTime t) {
     if (slides.empty()) {
         return;  // the loader refuses such documents
     }
     if (!fadeOverlay) {
         currentSlide = slides.front();
-        slideStart = t - static_cast<float>(currentSlide->fadeIn.value);
+        slideStart = t - static_cast<SceneTime>(currentSlide->fadeIn.value);
         currentSlide->Start();
         fadeOverlay.emplace();
         CoverBackBuffer(*fadeOverlay);
     } else if (slides.size() >= 2) {
         const std::uint32_t total =
             currentSlide->fadeIn.value + currentSlide->fadeOut.value + currentSlide->showTime.value;
-        if (t - slideStart > static_cast<float>(total)) {
+        if (t - slideStart > static_cast<SceneTime>(total)) {
             currentSlide->Stop();
             currentSlide = slides[nextIndex];
             slideStart = t;
@@ -74,7 +74,7 @@ void DS_SlideShow_Light::FrameMove(float t) {
             currentSlide->Start();
         }
         const auto alpha =
-            static_cast<std::uint32_t>(FadeValue(*currentSlide, t - slideStart) * 255);
+            static_cast<std::uint32_t>(FadeValue(*currentSlide, static_cast<float>(t - slideStart)) * 255);
         for (ScreenColorVertex& corner : *fadeOverlay) {
             corner.color = (alpha << 24) | (corner.color & 0x00FFFFFF);
         }

@@ -12,6 +12,7 @@
 #include "document/class_registry.h"
 #include "document/item.h"
 #include "document/stored_item.h"
+#include "params/scene_time.h"
 #include "slideshow/audio_file.h"
 #include "slideshow/slide_container.h"
 
@@ -24,7 +25,7 @@ class DS_SlideShow_Light : public DS_IOF_Item {
     std::vector<std::shared_ptr<DS_SlideContainer>> slides;
     std::vector<DS_AudioFile> audioFiles;
     std::shared_ptr<DS_SlideContainer> currentSlide;  // empty until the first frame
-    float slideStart = 0;                             // time at which the current slide started
+    SceneTime slideStart = 0;                         // time at which the current slide started
     std::uint32_t nextIndex = 1;
     std::optional<ScreenColorQuad> fadeOverlay;  // made by the first frame
 
@@ -34,7 +35,7 @@ class DS_SlideShow_Light : public DS_IOF_Item {
     void SetPicturePosition(std::int32_t mode);
     // Frame move at `time` seconds: the first frame shows the first slide at
     // once; later frames fade and switch slides.
-    void FrameMove(float time);
+    void FrameMove(SceneTime time);
     // Draws the current slide and the veil into the begun scene.
     void Render(std::int32_t pass = 0);
     // Draws the desktop-icon overlay through the current slide's layer.

@@ -80,7 +80,7 @@ void DS_WAV_Constructor::PlayOnce() {
 
 // The interval is drawn even when there is nothing to play, so that a scene
 // draws the same random numbers with or without a sound device.
-void DS_WAV_Constructor::Tick(float time) {
+void DS_WAV_Constructor::Tick(SceneTime time) {
     if (mode.value == 0 || !(time > nextPlayTime)) {
         return;
     }

@@ -11,6 +11,7 @@
 #include "document/file_link.h"
 #include "objects/ab_obj_constructor.h"
 #include "params/media_param.h"
+#include "params/scene_time.h"
 #include "platform/audio/sound_device.h"
 
 namespace lumivane {
@@ -51,7 +52,7 @@ class DS_Sound_Ctrl : public DS_ABObj_Constructor {
     virtual void PlayOnce() = 0;
     // Each frame while active, at `time` seconds of the scene clock: a sound
     // of the random mode plays once when its next play time has passed.
-    virtual void Tick(float time) = 0;
+    virtual void Tick(SceneTime time) = 0;
     virtual std::unique_ptr<DS_Sound_Ctrl> Clone() const = 0;
 
   protected:
@@ -65,7 +66,7 @@ class DS_WAV_Constructor : public DS_Sound_Ctrl {
     SectionTag wavTag{u"DS_WAV_Constructor", 1};
 
     DS_FileLink3 wavFile;       // the WAV file's bytes come from the document resources
-    float nextPlayTime = 0.0f;  // runtime: scene time of the next play in random mode
+    SceneTime nextPlayTime = 0;  // runtime: scene time of the next play in random mode
     audio::SoundBuffer buffer;  // runtime: the loaded sound, shared by copies
 
     // The base level's section comes last.
@@ -88,7 +89,7 @@ class DS_WAV_Constructor : public DS_Sound_Ctrl {
     void Start() override;
     void Stop() override;
     void PlayOnce() override;
-    void Tick(float time) override;
+    void Tick(SceneTime time) override;
     std::unique_ptr<DS_Sound_Ctrl> Clone() const override;
 };
 

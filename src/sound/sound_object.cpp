@@ -9,7 +9,7 @@ namespace lumivane {
 DS_Sound::DS_Sound(std::unique_ptr<DS_Sound_Ctrl> control)
     : DS_ABObj(std::move(control)), control_(static_cast<DS_Sound_Ctrl*>(constructor())) {}
 
-void DS_Sound::Update(float time) {
+void DS_Sound::Update(SceneTime time) {
     if (active_) {
         control_->Tick(time);
     }

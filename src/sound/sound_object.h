@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "objects/ab_obj.h"
+#include "params/scene_time.h"
 
 namespace lumivane {
 
@@ -19,7 +20,7 @@ class DS_Sound final : public DS_ABObj {
 
     void Draw(DS_ABRender&) override {}
     void DrawOverlay(DS_ABRender&, std::int32_t) override {}
-    void Update(float time) override;
+    void Update(SceneTime time) override;
     void OnResize() override {}
     // True starts the control, false stops it; the flag is kept.
     void SetActive(bool active) override;

@@ -27,17 +27,17 @@ TEST(SceneHost, ClockStopsWhileSuspendedAndTheSceneComesBack) {
     host.RenderFrame(100.5);
     host.RenderFrame(101);
     EXPECT_EQ(host.frames(), 2u);
-    EXPECT_DOUBLE_EQ(host.SceneTime(101), 1);
+    EXPECT_DOUBLE_EQ(host.ClockAt(101), 1);
 
     host.Suspend(102);
     EXPECT_EQ(host.state(), HostState::Suspended);
     host.RenderFrame(103);
     EXPECT_EQ(host.frames(), 2u) << "nothing is drawn while suspended";
-    EXPECT_DOUBLE_EQ(host.SceneTime(150), 2);
+    EXPECT_DOUBLE_EQ(host.ClockAt(150), 2);
 
     host.Resume(200);
     EXPECT_EQ(host.state(), HostState::Running);
-    EXPECT_DOUBLE_EQ(host.SceneTime(201), 3);
+    EXPECT_DOUBLE_EQ(host.ClockAt(201), 3);
     device.clearCalls();
     host.RenderFrame(201);
     EXPECT_EQ(host.frames(), 3u);

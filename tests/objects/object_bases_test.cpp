@@ -517,7 +517,7 @@ class PlainObject : public DS_ABObj {
     explicit PlainObject(std::unique_ptr<DS_ABObj_Constructor> c) : DS_ABObj(std::move(c)) {}
     void Draw(DS_ABRender&) override {}
     void DrawOverlay(DS_ABRender&, std::int32_t) override {}
-    void Update(float) override {}
+    void Update(SceneTime) override {}
     void OnResize() override {}
 };
 

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "params/media_color.h"
 #include "params/media_direction.h"
@@ -90,6 +92,27 @@ TEST(ParamsSpeed, AdvanceLimitsLongPausesAndRestartsWhenTimeGoesBack) {
         EXPECT_NEAR(speed.phase, s.expectedPhase, 1e-5);
         EXPECT_EQ(speed.lastTime, s.t);
     }
+}
+
+// A week into the scene, frames of a thirtieth of a second advance the phase
+// by the same steps as in the first second.
+TEST(ParamsSpeed, StepsAWeekInMatchTheFirstSecond) {
+    auto steps = [](double start) {
+        MediaSpeedParam speed(2);
+        speed.lastTime = start;
+        std::vector<float> seen;
+        for (int frame = 1; frame <= 30; ++frame) {
+            speed.Advance(start + frame / 30.0);
+            seen.push_back(speed.step);
+        }
+        return std::make_pair(seen, speed.phase);
+    };
+    const auto [first, firstPhase] = steps(0);
+    const auto [later, laterPhase] = steps(7 * 24 * 3600.0);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_NEAR(later[i], first[i], 1e-6) << i;
+    }
+    EXPECT_NEAR(laterPhase, firstPhase, 1e-5);
 }
 
 TEST(ParamsDirection, VectorsAreTheRotatedUnitAxes) {

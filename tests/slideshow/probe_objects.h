@@ -45,7 +45,7 @@ class ProbeObject final : public DS_ABObj {
         }
     }
     void DrawOverlay(DS_ABRender&, std::int32_t) override {}
-    void Update(float) override { probe().log->push_back(probe().label + " update"); }
+    void Update(SceneTime) override { probe().log->push_back(probe().label + " update"); }
     void OnResize() override {}
     void SetActive(bool active) override {
         probe().log->push_back(probe().label + (active ? " on" : " off"));

@@ -84,6 +84,27 @@ TEST_F(Slideshow, FadesAndSwitchesInOrder) {
     EXPECT_EQ(next, std::size(expected));
 }
 
+// A player left running for a week fades and switches on the same frames as
+// in its first minute.
+TEST_F(Slideshow, AWeekInFadesAndSwitchesAsInTheFirstMinute) {
+    auto run = [this](double start) {
+        DS_SlideShow_Light fresh;
+        for (int i = 0; i < 2; ++i) {
+            fresh.slides.push_back(MakeSlide(2, 3, 2));
+        }
+        fresh.StartScene();
+        std::vector<std::uint32_t> seen;
+        for (int frame = 0; frame < 60 * 30; ++frame) {
+            fresh.FrameMove(start + frame / 30.0);
+            seen.push_back((*fresh.fadeOverlay)[0].color >> 24);
+        }
+        return seen;
+    };
+    const std::vector<std::uint32_t> firstMinute = run(0);
+    EXPECT_EQ(run(7 * 24 * 3600.0), firstMinute);
+    EXPECT_EQ(run(30 * 24 * 3600.0), firstMinute);
+}
+
 // The built-in scene's timing: no fades, a switch every 180 s, 1, 2, 3, 1.
 TEST_F(Slideshow, SlidesWithoutFadesSwitchEveryShowTime) {
     for (int i = 0; i < 3; ++i) {
