@@ -64,6 +64,27 @@ void setCoordinates(FfpStageKey& s, const DeviceState& state, uint32_t stage, bo
 
 }  // namespace
 
+const char* alphaTestCondition(uint32_t func) {
+    switch (func) {
+        case cmp::Never:
+            return "false";
+        case cmp::Less:
+            return "a < ref";
+        case cmp::Equal:
+            return "a == ref";
+        case cmp::LessEqual:
+            return "a <= ref";
+        case cmp::Greater:
+            return "a > ref";
+        case cmp::NotEqual:
+            return "a != ref";
+        case cmp::GreaterEqual:
+            return "a >= ref";
+        default:
+            return "true";
+    }
+}
+
 size_t FfpKeyHash::operator()(const FfpKey& key) const {
     unsigned char bytes[sizeof key];
     std::memcpy(bytes, &key, sizeof key);
@@ -127,8 +148,6 @@ FfpKey makeFfpKey(const DeviceState& state, uint32_t format, bool pointList) {
 
 FfpKey makeEffectVertexKey(const DeviceState& state, uint32_t format, bool pointList) {
     FfpKey key = makeFfpKey(state, format, pointList);
-    key.alphaFunc = 0;
-    key.pointSprite = 0;
     for (uint32_t i = 0; i < kMaxTextureStages; ++i) {
         FfpStageKey& s = key.stages[i];
         s = {};
@@ -253,27 +272,6 @@ std::string opExpr(uint32_t op, const std::string& a1, const std::string& a2, ui
             return cat({"vec4(4.0 * dot((", a1, ").rgb - 0.5, (", a2, ").rgb - 0.5))"});
         default:
             return "cur";  // bump mapping and unsupported ops pass the current value on
-    }
-}
-
-const char* compareExpr(uint32_t func) {
-    switch (func) {
-        case cmp::Never:
-            return "false";
-        case cmp::Less:
-            return "a < ref";
-        case cmp::Equal:
-            return "a == ref";
-        case cmp::LessEqual:
-            return "a <= ref";
-        case cmp::Greater:
-            return "a > ref";
-        case cmp::NotEqual:
-            return "a != ref";
-        case cmp::GreaterEqual:
-            return "a >= ref";
-        default:
-            return "true";
     }
 }
 
@@ -454,7 +452,7 @@ std::string fragmentSource(const FfpKey& key) {
     if (key.alphaFunc != 0) {
         s += "    float a = floor(cur.a * 255.0 + 0.5);\n";
         s += "    float ref = u_alphaRef;\n";
-        s += cat({"    if (!(", compareExpr(key.alphaFunc), ")) discard;\n"});
+        s += cat({"    if (!(", alphaTestCondition(key.alphaFunc), ")) discard;\n"});
     }
     s += "    o_color = cur;\n";
     s += "}\n";

@@ -62,8 +62,14 @@ FfpKey makeFfpKey(const DeviceState& state, uint32_t fvf, bool pointList);
 inline constexpr uint32_t kEffectTexCoords = 2;
 
 // The key of the fixed vertex pipeline under an effect pass without a vertex
-// program; only its vertex part is used.
+// program. Its stages only pass texture coordinates on; its alpha test, point
+// sprite and flat shading flags are what the pass's fragment program must
+// follow (effect_variants.h).
 FfpKey makeEffectVertexKey(const DeviceState& state, uint32_t fvf, bool pointList);
+
+// The alpha test for a comparison function (cmp values) as a GLSL condition
+// over `a`, the fragment's alpha in 0..255, and `ref`, the reference value.
+const char* alphaTestCondition(uint32_t func);
 
 struct FfpSource {
     std::string vertex;

@@ -88,24 +88,34 @@ class GlTexture final : public detail::TextureObject,
     std::vector<bool> uploaded_;
 };
 
+// A buffer object with a copy of its bytes that locks hand out; unlock sends
+// the locked range. A discarding lock orphans the storage first, so draws
+// still in flight keep the old bytes and the new ones never wait for them.
 class GlBuffer final : public detail::BufferObject {
   public:
-    GlBuffer(std::shared_ptr<GlLink> link, uint32_t size, uint32_t format, GLuint buffer)
-        : BufferObject(size, format), link_(std::move(link)), buffer_(buffer), shadow_(size) {}
+    GlBuffer(std::shared_ptr<GlLink> link, uint32_t size, uint32_t format, GLuint buffer,
+             GLenum usageHint)
+        : BufferObject(size, format),
+          link_(std::move(link)),
+          buffer_(buffer),
+          usageHint_(usageHint),
+          shadow_(size) {}
     ~GlBuffer() override;
 
     GLuint name() const { return buffer_; }
 
-    void* lock(uint32_t offset, uint32_t size) override;
+    void* lock(uint32_t offset, uint32_t size, uint32_t flags) override;
 
     void unlock() override;
 
   private:
     std::shared_ptr<GlLink> link_;
     GLuint buffer_;
+    GLenum usageHint_;
     std::vector<uint8_t> shadow_;
     uint32_t lockOffset_ = 0;
     uint32_t lockSize_ = 0;
+    uint32_t lockFlags_ = 0;
 };
 
 struct GlProgram {
@@ -172,10 +182,10 @@ class GlDevice final : public Device {
 
     Surface createDepthStencilSurface(uint32_t width, uint32_t height) override;
 
-    VertexBuffer createVertexBuffer(uint32_t bytes, uint32_t /*usage*/, uint32_t format,
+    VertexBuffer createVertexBuffer(uint32_t bytes, uint32_t usageFlags, uint32_t format,
                                     Pool pool) override;
 
-    IndexBuffer createIndexBuffer(uint32_t bytes, uint32_t /*usage*/, Pool pool) override;
+    IndexBuffer createIndexBuffer(uint32_t bytes, uint32_t usageFlags, Pool pool) override;
 
     // Targets --------------------------------------------------------------
 
@@ -252,7 +262,8 @@ class GlDevice final : public Device {
     Surface createRenderbuffer(uint32_t width, uint32_t height, Format format, GLenum internal,
                                uint32_t usageFlags);
 
-    GLuint createBuffer(uint32_t bytes);
+    // usage::Dynamic buffers are hinted as streamed (rewritten every frame).
+    GLuint createBuffer(uint32_t bytes, GLenum usageHint);
 
     bool createBackBuffer(uint32_t width, uint32_t height);
 

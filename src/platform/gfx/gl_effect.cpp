@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gfx/effect.h"
+#include "platform/gfx/effect_variants.h"
 #include "platform/gfx/gl_device_internal.h"
 
 namespace lumivane::gfx {
@@ -28,8 +29,10 @@ struct GlEffectParameter {
     int32_t unit = -1;  // samplers: the texture stage they read
 };
 
+// A pass's linked programs: one per variant of its own vertex program, or
+// one per key of the fixed vertex pipeline (which holds the variant too).
 struct GlEffectPass {
-    std::optional<GlEffectVariant> programmable;
+    std::unordered_map<EffectPassVariant, GlEffectVariant, EffectPassVariantHash> programmable;
     std::unordered_map<FfpKey, GlEffectVariant, FfpKeyHash> fixed;
 };
 
@@ -69,9 +72,10 @@ class GlEffect final : public detail::EffectObject {
     }
     GlEffectPass& currentPass() { return passes_[technique_][pass_]; }
     const std::vector<GlEffectParameter>& parameters() const { return parameters_; }
-    // Links a program and records the parameters it uses; ffpKey null for a programmable pass.
+    // Links a program and records the parameters it uses: the pass's own
+    // vertex program (ffpKey null) or the fixed pipeline's for ffpKey.
     std::optional<GlEffectVariant> link(const EffectPassDesc& pass, const FfpKey* ffpKey,
-                                        std::string& error);
+                                        const EffectPassVariant& variant, std::string& error);
 
   private:
     GlEffectParameter* find(std::string_view name);
@@ -93,25 +97,9 @@ class GlEffect final : public detail::EffectObject {
 
 namespace {
 
-// The pass's vertex program writes Direct3D clip space; this wrapper adds the
-// same conversion the fixed pipeline does.
-std::string wrapVertexProgram(const std::string& source) {
-    std::string out = source;
-    const size_t main = out.find("void main");
-    if (main == std::string::npos)
-        return out;
-    out.replace(main, 9, "void lumivane_user_main");
-    out += R"(
-uniform vec4 u_viewport;
-void main() {
-    lumivane_user_main();
-    gl_Position.x += gl_Position.w * u_viewport.z;
-    gl_Position.y -= gl_Position.w * u_viewport.w;
-    gl_Position.y = -gl_Position.y;
-    gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;
-}
-)";
-    return out;
+// What the fixed pipeline's key holds of the pass variant.
+EffectPassVariant variantOf(const FfpKey& key) {
+    return {key.alphaFunc, key.pointSprite, key.flatShade};
 }
 
 bool isSamplerType(GLenum type) {
@@ -147,8 +135,8 @@ GlEffect::~GlEffect() {
         device_.setActiveEffect(nullptr);
     for (auto& technique : passes_) {
         for (GlEffectPass& pass : technique) {
-            if (pass.programmable)
-                glDeleteProgram(pass.programmable->ffp.id);
+            for (auto& [key, variant] : pass.programmable)
+                glDeleteProgram(variant.ffp.id);
             for (auto& [key, variant] : pass.fixed)
                 glDeleteProgram(variant.ffp.id);
         }
@@ -156,21 +144,19 @@ GlEffect::~GlEffect() {
 }
 
 std::optional<GlEffectVariant> GlEffect::link(const EffectPassDesc& pass, const FfpKey* ffpKey,
+                                              const EffectPassVariant& variant,
                                               std::string& error) {
     GlEffectVariant v;
-    const std::string vertex = ffpKey != nullptr ? generateFfpSource(*ffpKey).vertex
-                                                 : wrapVertexProgram(pass.vertexProgram);
+    const std::string vertex = ffpKey != nullptr
+                                   ? generateFfpSource(*ffpKey).vertex
+                                   : adaptEffectVertexProgram(pass.vertexProgram, variant);
     std::string log;
-    v.ffp.id = linkProgram(vertex, pass.fragmentProgram, &log);
+    v.ffp.id = linkProgram(vertex, adaptEffectFragmentProgram(pass.fragmentProgram, variant), &log);
     if (v.ffp.id == 0) {
         error = "pass " + pass.name + " failed to compile or link: " + log;
         return std::nullopt;
     }
-    if (ffpKey != nullptr) {
-        GlDevice::resolveFfpUniforms(v.ffp);
-    } else {
-        v.ffp.viewport = glGetUniformLocation(v.ffp.id, "u_viewport");
-    }
+    GlDevice::resolveFfpUniforms(v.ffp);
     glUseProgram(v.ffp.id);
     GLint count = 0;
     glGetProgramiv(v.ffp.id, GL_ACTIVE_UNIFORMS, &count);
@@ -230,11 +216,12 @@ bool GlEffect::load(std::string& error) {
         for (const EffectPassDesc& pass : desc().techniques[t].passes) {
             GlEffectPass compiled;
             if (!pass.vertexProgram.empty()) {
-                compiled.programmable = link(pass, nullptr, error);
-                if (!compiled.programmable)
+                auto variant = link(pass, nullptr, EffectPassVariant{}, error);
+                if (!variant)
                     return false;
+                compiled.programmable.emplace(EffectPassVariant{}, std::move(*variant));
             } else {
-                auto variant = link(pass, &probe, error);
+                auto variant = link(pass, &probe, variantOf(probe), error);
                 if (!variant)
                     return false;
                 compiled.fixed.emplace(probe, std::move(*variant));
@@ -344,14 +331,22 @@ void GlEffect::setTexture(std::string_view name, const Texture& texture) {
 
 const GlEffectVariant* GlDevice::effectVariant(GlEffect& effect, bool points) {
     GlEffectPass& pass = effect.currentPass();
-    if (pass.programmable)
-        return &*pass.programmable;
+    std::string error;
+    if (!effect.currentPassDesc().vertexProgram.empty()) {
+        const EffectPassVariant key = effectPassVariant(state_, points);
+        auto found = pass.programmable.find(key);
+        if (found != pass.programmable.end())
+            return &found->second;
+        auto variant = effect.link(effect.currentPassDesc(), nullptr, key, error);
+        if (!variant)
+            return nullptr;
+        return &pass.programmable.emplace(key, std::move(*variant)).first->second;
+    }
     const FfpKey key = makeEffectVertexKey(state_, state_.fvf, points);
     auto found = pass.fixed.find(key);
     if (found != pass.fixed.end())
         return &found->second;
-    std::string error;
-    auto variant = effect.link(effect.currentPassDesc(), &key, error);
+    auto variant = effect.link(effect.currentPassDesc(), &key, variantOf(key), error);
     if (!variant)
         return nullptr;
     return &pass.fixed.emplace(key, std::move(*variant)).first->second;

@@ -167,13 +167,14 @@ GlBuffer::~GlBuffer() {
         glDeleteBuffers(1, &buffer_);
 }
 
-void* GlBuffer::lock(uint32_t offset, uint32_t size) {
+void* GlBuffer::lock(uint32_t offset, uint32_t size, uint32_t flags) {
     if (size == 0 && offset <= this->size())
         size = this->size() - offset;
     if (offset > this->size() || size > this->size() - offset || size == 0)
         return nullptr;
     lockOffset_ = offset;
     lockSize_ = size;
+    lockFlags_ = flags;
     return shadow_.data() + offset;
 }
 
@@ -182,6 +183,14 @@ void GlBuffer::unlock() {
         return;
     // The copy target leaves the vertex array's bindings alone.
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_);
+    if (lockFlags_ & lockFlags::Discard) {
+        if (lockOffset_ == 0 && lockSize_ == size()) {
+            glBufferData(GL_COPY_WRITE_BUFFER, size(), shadow_.data(), usageHint_);
+            lockSize_ = 0;
+            return;
+        }
+        glBufferData(GL_COPY_WRITE_BUFFER, size(), nullptr, usageHint_);
+    }
     glBufferSubData(GL_COPY_WRITE_BUFFER, lockOffset_, lockSize_, shadow_.data() + lockOffset_);
     lockSize_ = 0;
 }
@@ -251,22 +260,24 @@ Surface GlDevice::createDepthStencilSurface(uint32_t width, uint32_t height) {
     return s;
 }
 
-VertexBuffer GlDevice::createVertexBuffer(uint32_t bytes, uint32_t /*usage*/, uint32_t format,
+VertexBuffer GlDevice::createVertexBuffer(uint32_t bytes, uint32_t usageFlags, uint32_t format,
                                           Pool pool) {
-    GLuint buffer = createBuffer(bytes);
+    const GLenum hint = (usageFlags & usage::Dynamic) != 0 ? GL_STREAM_DRAW : GL_DYNAMIC_DRAW;
+    GLuint buffer = createBuffer(bytes, hint);
     if (buffer == 0)
         return {};
-    auto object = std::make_shared<GlBuffer>(link_, bytes, format, buffer);
+    auto object = std::make_shared<GlBuffer>(link_, bytes, format, buffer, hint);
     if (pool == Pool::Default)
         object->countInDefaultPool(defaultPool_);
     return VertexBuffer(std::move(object));
 }
 
-IndexBuffer GlDevice::createIndexBuffer(uint32_t bytes, uint32_t /*usage*/, Pool pool) {
-    GLuint buffer = createBuffer(bytes);
+IndexBuffer GlDevice::createIndexBuffer(uint32_t bytes, uint32_t usageFlags, Pool pool) {
+    const GLenum hint = (usageFlags & usage::Dynamic) != 0 ? GL_STREAM_DRAW : GL_DYNAMIC_DRAW;
+    GLuint buffer = createBuffer(bytes, hint);
     if (buffer == 0)
         return {};
-    auto object = std::make_shared<GlBuffer>(link_, bytes, 0, buffer);
+    auto object = std::make_shared<GlBuffer>(link_, bytes, 0, buffer, hint);
     if (pool == Pool::Default)
         object->countInDefaultPool(defaultPool_);
     return IndexBuffer(std::move(object));
@@ -290,14 +301,14 @@ Surface GlDevice::createRenderbuffer(uint32_t width, uint32_t height, Format for
         std::make_shared<GlSurface>(link_, SurfaceDesc{format, width, height, usageFlags}, rb));
 }
 
-GLuint GlDevice::createBuffer(uint32_t bytes) {
+GLuint GlDevice::createBuffer(uint32_t bytes, GLenum usageHint) {
     if (bytes == 0)
         return 0;
     clearGlErrors();
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
-    glBufferData(GL_COPY_WRITE_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+    glBufferData(GL_COPY_WRITE_BUFFER, bytes, nullptr, usageHint);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteBuffers(1, &buffer);
         return 0;

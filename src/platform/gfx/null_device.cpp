@@ -54,7 +54,7 @@ class NullTexture final : public detail::TextureObject,
 class NullBuffer final : public detail::BufferObject {
   public:
     NullBuffer(uint32_t size, uint32_t format) : BufferObject(size, format), data_(size) {}
-    void* lock(uint32_t offset, uint32_t size) override {
+    void* lock(uint32_t offset, uint32_t size, uint32_t /*flags*/) override {
         if (size == 0 && offset <= this->size())
             size = this->size() - offset;
         if (offset > this->size() || size > this->size() - offset || size == 0)

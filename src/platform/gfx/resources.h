@@ -71,7 +71,7 @@ class BufferObject : public DeviceObject {
     BufferObject(uint32_t size, uint32_t fvf) : size_(size), fvf_(fvf) {}
     uint32_t size() const { return size_; }
     uint32_t fvf() const { return fvf_; }
-    virtual void* lock(uint32_t offset, uint32_t size) = 0;
+    virtual void* lock(uint32_t offset, uint32_t size, uint32_t flags) = 0;
     virtual void unlock() = 0;
 
   private:
@@ -131,9 +131,11 @@ class VertexBuffer : public Handle<detail::BufferObject> {
     using Handle::Handle;
     uint32_t size() const { return *this ? object()->size() : 0; }
     uint32_t fvf() const { return *this ? object()->fvf() : 0; }
-    // size 0 locks to the end. Null when empty or out of range.
-    void* lock(uint32_t offset = 0, uint32_t size = 0) {
-        return *this ? object()->lock(offset, size) : nullptr;
+    // The bytes [offset, offset + size) (size 0: to the end) for writing;
+    // unlock() hands them to the device. flags are lockFlags. Null when
+    // empty or out of range.
+    void* lock(uint32_t offset = 0, uint32_t size = 0, uint32_t flags = lockFlags::None) {
+        return *this ? object()->lock(offset, size, flags) : nullptr;
     }
     void unlock() {
         if (*this)
@@ -146,8 +148,9 @@ class IndexBuffer : public Handle<detail::BufferObject> {
   public:
     using Handle::Handle;
     uint32_t size() const { return *this ? object()->size() : 0; }
-    void* lock(uint32_t offset = 0, uint32_t size = 0) {
-        return *this ? object()->lock(offset, size) : nullptr;
+    // As VertexBuffer::lock.
+    void* lock(uint32_t offset = 0, uint32_t size = 0, uint32_t flags = lockFlags::None) {
+        return *this ? object()->lock(offset, size, flags) : nullptr;
     }
     void unlock() {
         if (*this)

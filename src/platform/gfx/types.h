@@ -33,7 +33,14 @@ enum class Pool : uint8_t {
 };
 
 namespace usage {
-enum : uint32_t { RenderTarget = 0x1, DepthStencil = 0x2, Dynamic = 0x200 };
+enum : uint32_t { RenderTarget = 0x1, DepthStencil = 0x2, WriteOnly = 0x8, Dynamic = 0x200 };
+}
+
+// Buffer locks. Discard: the caller rewrites what it draws, so the buffer's
+// earlier contents may go (draws in flight keep theirs). NoOverwrite: the
+// caller writes only where no draw of this frame reads.
+namespace lockFlags {
+enum : uint32_t { None = 0, NoOverwrite = 0x1000, Discard = 0x2000 };
 }
 
 struct TextureDesc {

@@ -191,6 +191,134 @@ TEST_F(GfxEffect, EveryPassOfTheChosenTechniqueDraws) {
     EXPECT_EQ(device_->renderState(RenderState::AlphaBlendEnable), 0u);
 }
 
+// One pass with the fixed vertex pipeline and one with its own vertex
+// program (pixels as world units), both passing colour and texture on.
+constexpr const char* kStateFollowers = R"(
+technique Fixed
+    pass P
+        fragment <<END
+#version 330 core
+in vec4 v_diffuse;
+in vec4 v_tc0;
+uniform sampler2D picture;
+layout(location = 0) out vec4 color;
+void main() { color = texture(picture, v_tc0.xy) * v_diffuse; }
+END
+technique Own
+    pass P
+        vertex <<END
+#version 330 core
+layout(location = 0) in vec4 a_position;
+layout(location = 2) in vec4 a_diffuse;
+layout(location = 4) in vec4 a_tex0;
+uniform mat4 toClip;
+out vec4 v_diffuse;
+out vec4 v_tc0;
+void main() {
+    gl_Position = toClip * vec4(a_position.xyz, 1.0);
+    v_diffuse = a_diffuse;
+    v_tc0 = a_tex0;
+}
+END
+        fragment <<END
+#version 330 core
+in vec4 v_diffuse;
+in vec4 v_tc0;
+uniform sampler2D picture;
+layout(location = 0) out vec4 color;
+void main() { color = texture(picture, v_tc0.xy) * v_diffuse; }
+END
+)";
+
+struct FollowerCase {
+    const char* name;
+    const char* technique;
+};
+
+// The alpha test, point sprites and flat shading apply to effect passes as
+// to the fixed pipeline, whichever vertex program the pass has.
+TEST_F(GfxEffect, PassesFollowAlphaTestPointSpritesAndFlatShading) {
+    struct V {
+        float x, y, z;
+        uint32_t color;
+        float u, v;
+    };
+    const uint32_t fvf = fvf::XYZ | fvf::Diffuse | fvf::Tex1;
+    const Matrix pixels = orthoOffCenterLH(0, 16, 16, 0, 0, 1);
+    device_->setTransform(TransformType::Projection, pixels);
+    device_->setRenderState(RenderState::Lighting, 0);
+    device_->setFVF(fvf);
+    for (const FollowerCase& c : {FollowerCase{"fixed vertex pipeline", "Fixed"},
+                                  FollowerCase{"own vertex program", "Own"}}) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        Effect effect = device_->createEffect(kStateFollowers, &error);
+        ASSERT_TRUE(effect) << error;
+        ASSERT_TRUE(effect.setTechnique(c.technique));
+        effect.setMatrix("toClip", pixels);
+        auto draw = [&](PrimitiveType type, uint32_t count, const V* vertices) {
+            effect.begin();
+            effect.beginPass(0);
+            device_->drawPrimitiveUP(type, count, vertices, sizeof(V));
+            effect.endPass();
+            effect.end();
+        };
+
+        // Alpha test: texels of alpha 0x40 and 0xC0 against reference 0x80.
+        const uint32_t halves[2] = {0x40FF0000, 0xC0FF0000};
+        effect.setTexture("picture", makeTexture(Format::A8R8G8B8, 2, 1, halves));
+        device_->setRenderState(RenderState::AlphaTestEnable, 1);
+        device_->setRenderState(RenderState::AlphaFunc, cmp::Greater);
+        device_->setRenderState(RenderState::AlphaRef, 0x80);
+        device_->setSamplerState(0, SamplerState::MagFilter, filter::Point);
+        const V quad[4] = {{-0.5f, -0.5f, 0.5f, kWhite, 0, 0},
+                           {15.5f, -0.5f, 0.5f, kWhite, 1, 0},
+                           {-0.5f, 15.5f, 0.5f, kWhite, 0, 1},
+                           {15.5f, 15.5f, 0.5f, kWhite, 1, 1}};
+        device_->clear(clearFlags::Target, 0xFF000000, 1, 0);
+        draw(PrimitiveType::TriangleStrip, 2, quad);
+        Image tested = readBackBuffer();
+        EXPECT_TRUE(pixelNear(tested, 3, 8, 0xFF000000)) << "alpha 0x40 fails the test";
+        EXPECT_TRUE(pixelNear(tested, 12, 8, 0xC0FF0000)) << "alpha 0xC0 passes";
+        device_->setRenderState(RenderState::AlphaTestEnable, 0);
+        device_->clear(clearFlags::Target, 0xFF000000, 1, 0);
+        draw(PrimitiveType::TriangleStrip, 2, quad);
+        EXPECT_TRUE(pixelNear(readBackBuffer(), 3, 8, 0x40FF0000)) << "without the test";
+
+        // Point sprites: an 8-pixel point spans the texture corner to corner.
+        const uint32_t corners[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+        effect.setTexture("picture", makeTexture(Format::A8R8G8B8, 2, 2, corners));
+        device_->setRenderState(RenderState::PointSpriteEnable, 1);
+        device_->setRenderState(RenderState::PointSize, floatBits(8));
+        const V point = {7.5f, 7.5f, 0.5f, kWhite, 0, 0};
+        device_->clear(clearFlags::Target, 0xFF000000, 1, 0);
+        draw(PrimitiveType::PointList, 1, &point);
+        Image sprite = readBackBuffer();
+        EXPECT_TRUE(pixelNear(sprite, 5, 5, corners[0]));
+        EXPECT_TRUE(pixelNear(sprite, 10, 5, corners[1]));
+        EXPECT_TRUE(pixelNear(sprite, 5, 10, corners[2]));
+        EXPECT_TRUE(pixelNear(sprite, 10, 10, corners[3]));
+        EXPECT_TRUE(pixelNear(sprite, 2, 2, 0xFF000000));
+        device_->setRenderState(RenderState::PointSpriteEnable, 0);
+
+        // Flat shading: the first vertex's colour over the whole triangle.
+        effect.setTexture("picture", makeTexture(Format::A8R8G8B8, 1, 1, &kWhite));
+        device_->setRenderState(RenderState::ShadeMode, shade::Flat);
+        const V tri[3] = {{0, 0, 0.5f, 0xFFFF0000, 0, 0},
+                          {15, 0, 0.5f, 0xFF00FF00, 0, 0},
+                          {0, 15, 0.5f, 0xFF0000FF, 0, 0}};
+        device_->clear(clearFlags::Target, 0xFF000000, 1, 0);
+        draw(PrimitiveType::TriangleList, 1, tri);
+        Image flat = readBackBuffer();
+        EXPECT_TRUE(pixelNear(flat, 8, 3, 0xFFFF0000));
+        EXPECT_TRUE(pixelNear(flat, 3, 8, 0xFFFF0000));
+        device_->setRenderState(RenderState::ShadeMode, shade::Gouraud);
+        draw(PrimitiveType::TriangleList, 1, tri);
+        EXPECT_GT(channel(readBackBuffer().at(8, 3), 8), 100) << "smooth again";
+        effect.releaseTextures();
+    }
+}
+
 struct BrokenEffect {
     const char* name;
     const char* source;

@@ -231,6 +231,44 @@ TEST_F(GfxDevice, BuffersLockAndDrawIndexedWithBaseVertex) {
     EXPECT_TRUE(pixelNear(image, 5, 5, kBlack));
 }
 
+// A dynamic buffer rewritten between draws: a discarding lock leaves the
+// draw already made with the old bytes as it was, and a sub-range lock that
+// promises not to overwrite adds vertices behind the ones in use.
+TEST_F(GfxDevice, DiscardAndNoOverwriteLocksKeepEarlierDrawsIntact) {
+    VertexBuffer vb = device_->createVertexBuffer(8 * sizeof(TlVertex), usage::Dynamic |
+                                                  usage::WriteOnly, kTlFvf, Pool::Managed);
+    ASSERT_TRUE(vb);
+    auto quad = [](TlVertex* v, float x0, uint32_t color) {
+        v[0] = {x0 - 0.5f, -0.5f, 0, 1, color, 0, 0};
+        v[1] = {x0 + 3.5f, -0.5f, 0, 1, color, 0, 0};
+        v[2] = {x0 - 0.5f, 3.5f, 0, 1, color, 0, 0};
+        v[3] = {x0 + 3.5f, 3.5f, 0, 1, color, 0, 0};
+    };
+    device_->clear(clearFlags::Target, kBlack, 1, 0);
+    device_->setFVF(kTlFvf);
+    device_->setStreamSource(vb, 0, sizeof(TlVertex));
+    for (uint32_t round = 0; round < 2; ++round) {
+        auto* v = static_cast<TlVertex*>(vb.lock(0, 4 * sizeof(TlVertex), lockFlags::Discard));
+        ASSERT_NE(v, nullptr);
+        quad(v, static_cast<float>(8 * round), round == 0 ? kRed : kGreen);
+        vb.unlock();
+        device_->drawPrimitive(PrimitiveType::TriangleStrip, 0, 2);
+        v = static_cast<TlVertex*>(
+            vb.lock(4 * sizeof(TlVertex), 4 * sizeof(TlVertex), lockFlags::NoOverwrite));
+        ASSERT_NE(v, nullptr);
+        quad(v, static_cast<float>(8 * round + 4), kBlue);
+        vb.unlock();
+        device_->drawPrimitive(PrimitiveType::TriangleStrip, 4, 2);
+    }
+    device_->setStreamSource({}, 0, 0);
+    Image image = readBackBuffer();
+    EXPECT_TRUE(pixelNear(image, 1, 1, kRed));
+    EXPECT_TRUE(pixelNear(image, 5, 1, kBlue));
+    EXPECT_TRUE(pixelNear(image, 9, 1, kGreen));
+    EXPECT_TRUE(pixelNear(image, 13, 1, kBlue));
+    EXPECT_TRUE(pixelNear(image, 13, 6, kBlack));
+}
+
 TEST_F(GfxDevice, UserMemoryDrawsSurviveTheStreamBufferFillingUp) {
     // More than the stream buffer holds at first, so it grows and later starts over.
     std::vector<TlVertex> many(60000, TlVertex{100, 100, 0, 1, kBlue, 0, 0});
