@@ -1,11 +1,11 @@
 // lumivane-scene: makes and inspects scene documents.
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -14,6 +14,8 @@
 #include "document/archive_reader.h"
 #include "document/format_error.h"
 #include "platform/system/appended_scene.h"
+#include "platform/system/autostart.h"
+#include "platform/system/regular_file.h"
 #include "render_command.h"
 #include "sample_document.h"
 #include "scene/scene_document.h"
@@ -24,18 +26,34 @@ namespace {
 using namespace lumivane;
 
 constexpr const char* kUsageHead = "usage: lumivane-scene COMMAND ...\n";
-constexpr const char* kUsage =
-    "  dump DOC [--extract DIR]   print the document as JSON; with --extract, write every\n"
-    "                             embedded file into DIR and refer to it as DIR/NAME\n"
-    "                             (relative to where the JSON is saved)\n"
-    "  build SCENE.json -o DOC    write the document a JSON file describes; \"file\"\n"
-    "                             references are relative to the JSON file\n"
-    "  sample -o DOC              write a sample document with one item of every class\n"
-    "  strings DOC                list the strings stored in a document, with their offsets\n"
-    "  pack DOC -o PLAYER [--player PATH]\n"
-    "                             write a copy of the player that plays DOC as its built-in\n"
-    "                             scene (PATH: the player to copy; default the one built\n"
-    "                             with this tool)\n";
+// Each command's synopsis and what it does, as the manual page has them.
+struct CommandHelp {
+    const char* name;
+    const char* usage;
+};
+const CommandHelp kCommands[] = {
+    {"dump",
+     "  dump DOC [--extract DIR]   print the document as JSON; with --extract, write every\n"
+     "                             embedded file into DIR and refer to it as DIR/NAME\n"
+     "                             (relative to where the JSON is saved)\n"},
+    {"build",
+     "  build SCENE.json -o DOC    write the document a JSON file describes; \"file\"\n"
+     "                             references are relative to the JSON file\n"},
+    {"sample",
+     "  sample -o DOC              write a sample document with one item of every class\n"},
+    {"strings",
+     "  strings DOC                list the strings stored in a document, with their offsets\n"},
+    {"pack",
+     "  pack DOC -o PLAYER [--player PATH]\n"
+     "                             write a copy of the player that plays DOC as its built-in\n"
+     "                             scene (PATH: the player to copy; default the lumivane\n"
+     "                             beside this tool)\n"},
+    {"render", tools::kRenderUsage},
+};
+constexpr const char* kOptions =
+    "  --help, -h                 this text (after a command: that command's)\n"
+    "  --version                  the version\n"
+    "documents and JSON files are read only when they are regular files of at most 256 MiB\n";
 constexpr const char* kExitStatus =
     "exit status: 0 done, 1 the document is damaged, 2 bad arguments, a bad JSON file or an\n"
     "output that cannot be written, 3 no usable OpenGL 3.3 through EGL (render)\n";
@@ -44,13 +62,34 @@ constexpr int kBadDocument = 1;
 constexpr int kBadInput = 2;
 constexpr int kNoOpenGl = 3;
 
-bool ReadFile(const char* path, std::vector<std::uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
+int Fail(int status, const std::string& message) {
+    std::fprintf(stderr, "lumivane-scene: %s\n", message.c_str());
+    return status;
+}
+
+// An input named on the command line: a regular file of at most 256 MiB, read whole.
+bool ReadInput(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
+    if (ReadRegularFile(path, out, error)) {
+        return true;
     }
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    error = "cannot read " + path + ": " + error;
+    return false;
+}
+
+// The usage of one command, or of all of them when `command` is null.
+int Usage(const char* command, bool asked) {
+    std::FILE* out = asked ? stdout : stderr;
+    std::fputs(kUsageHead, out);
+    for (const CommandHelp& help : kCommands) {
+        if (command == nullptr || std::strcmp(command, help.name) == 0) {
+            std::fputs(help.usage, out);
+        }
+    }
+    if (command == nullptr) {
+        std::fputs(kOptions, out);
+    }
+    std::fputs(kExitStatus, out);
+    return asked ? 0 : kBadInput;
 }
 
 bool IsPrintable(const ds_string& text) {
@@ -121,11 +160,6 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
     return static_cast<bool>(out);
 }
 
-int Fail(int status, const std::string& message) {
-    std::fprintf(stderr, "lumivane-scene: %s\n", message.c_str());
-    return status;
-}
-
 int ReportBadDocument(const char* path, const FormatError& error) {
     std::fprintf(stderr, "Cannot open file: Wrong file format.\n");
     std::string where = std::string(path) + ": offset " + std::to_string(error.offset());
@@ -135,58 +169,65 @@ int ReportBadDocument(const char* path, const FormatError& error) {
     return Fail(kBadDocument, where + ": " + error.detail());
 }
 
-int Dump(const char* path, const tools::DumpOptions& options) {
+int Dump(const std::string& path, const tools::DumpOptions& options) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadFile(path, bytes)) {
-        return Fail(kBadInput, std::string("cannot read ") + path + ": " + std::strerror(errno));
+    std::string error;
+    if (!ReadInput(path, bytes, error)) {
+        return Fail(kBadInput, error);
     }
     try {
         const tools::Json json = tools::DumpDocument(bytes, options);
         std::printf("%s\n", json.dump(2).c_str());
-    } catch (const FormatError& error) {
-        return ReportBadDocument(path, error);
-    } catch (const std::filesystem::filesystem_error& error) {
-        return Fail(kBadInput, error.what());
-    } catch (const std::runtime_error& error) {
-        return Fail(kBadInput, error.what());
+    } catch (const FormatError& format) {
+        return ReportBadDocument(path.c_str(), format);
+    } catch (const std::filesystem::filesystem_error& failure) {
+        return Fail(kBadInput, failure.what());
+    } catch (const std::runtime_error& failure) {
+        return Fail(kBadInput, failure.what());
     }
     return 0;
 }
 
-int Build(const char* jsonPath, const char* outPath) {
-    std::ifstream in(jsonPath);
-    if (!in) {
-        return Fail(kBadInput,
-                    std::string("cannot read ") + jsonPath + ": " + std::strerror(errno));
+int Build(const std::string& jsonPath, const std::string& outPath) {
+    std::vector<std::uint8_t> text;
+    std::string error;
+    if (!ReadInput(jsonPath, text, error)) {
+        return Fail(kBadInput, error);
     }
     tools::Json json;
     try {
-        json = tools::Json::parse(in);
-    } catch (const tools::Json::parse_error& error) {
-        return Fail(kBadInput, std::string(jsonPath) + ": not JSON: " + error.what());
+        json = tools::Json::parse(text.begin(), text.end());
+    } catch (const tools::Json::parse_error& failure) {
+        return Fail(kBadInput, jsonPath + ": not JSON: " + failure.what());
     }
     try {
         const auto baseDir = std::filesystem::path(jsonPath).parent_path();
         if (!WriteFile(outPath, tools::BuildDocument(json, baseDir))) {
-            return Fail(kBadInput, std::string("cannot write ") + outPath);
+            return Fail(kBadInput, "cannot write " + outPath);
         }
-    } catch (const tools::JsonError& error) {
-        return Fail(kBadInput, std::string(jsonPath) + ": " + error.what());
+    } catch (const tools::JsonError& failure) {
+        return Fail(kBadInput, jsonPath + ": " + failure.what());
     }
     return 0;
 }
 
+// The player pack copies unless told otherwise: the lumivane beside this tool.
+std::string DefaultPlayer() {
+    const std::optional<std::filesystem::path> self = ExecutablePath();
+    return self ? (self->parent_path() / "lumivane").string() : "lumivane";
+}
+
 int Pack(const std::string& docPath, const std::string& outPath, const std::string& player) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadFile(docPath.c_str(), bytes)) {
-        return Fail(kBadInput, "cannot read " + docPath + ": " + std::strerror(errno));
+    std::string error;
+    if (!ReadInput(docPath, bytes, error)) {
+        return Fail(kBadInput, error);
     }
     try {
         LoadSceneDocument(bytes);  // a player must never carry a document it cannot play
-    } catch (const FormatError& error) {
-        return ReportBadDocument(docPath.c_str(), error);
+    } catch (const FormatError& format) {
+        return ReportBadDocument(docPath.c_str(), format);
     }
-    std::string error;
     if (!WritePlayerWithScene(player, bytes, outPath, &error)) {
         return Fail(kBadInput, error);
     }
@@ -197,19 +238,13 @@ int Render(std::span<const std::string> args) {
     tools::RenderOptions options;
     std::string error;
     if (!tools::ParseRenderArguments(args, options, error)) {
-        std::fprintf(stderr, "lumivane-scene: render: %s\nusage: lumivane-scene render ...\n%s",
-                     error.c_str(), tools::kRenderUsage);
-        return kBadInput;
+        std::fprintf(stderr, "lumivane-scene: render: %s\n", error.c_str());
+        return Usage("render", false);
     }
     const std::string path = options.document.string();
     std::vector<std::uint8_t> bytes;
-    std::error_code notFile;
-    if (!std::filesystem::is_regular_file(options.document, notFile)) {
-        const std::string reason = notFile ? notFile.message() : "not a regular file";
-        return Fail(kBadInput, "cannot read " + path + ": " + reason);
-    }
-    if (!ReadFile(path.c_str(), bytes)) {
-        return Fail(kBadInput, "cannot read " + path + ": " + std::strerror(errno));
+    if (!ReadInput(path, bytes, error)) {
+        return Fail(kBadInput, error);
     }
     try {
         const tools::RenderResult result = tools::RenderDocument(bytes, options);
@@ -223,26 +258,38 @@ int Render(std::span<const std::string> args) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int Run(const std::vector<std::string>& args) {
+    const auto isHelp = [](const std::string& arg) { return arg == "--help" || arg == "-h"; };
+    if (args.size() == 1 && isHelp(args[0])) {
+        return Usage(nullptr, true);
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("lumivane-scene %s\n", LUMIVANE_VERSION);
+        return 0;
+    }
+    if (args.size() >= 2 && std::any_of(args.begin() + 1, args.end(), isHelp)) {
+        for (const CommandHelp& help : kCommands) {
+            if (args[0] == help.name) {
+                return Usage(help.name, true);
+            }
+        }
+    }
     if (args.size() == 2 && args[0] == "strings") {
         std::vector<std::uint8_t> bytes;
-        if (!ReadFile(argv[2], bytes)) {
-            return Fail(kBadInput,
-                        std::string("cannot read ") + argv[2] + ": " + std::strerror(errno));
+        std::string error;
+        if (!ReadInput(args[1], bytes, error)) {
+            return Fail(kBadInput, error);
         }
         return ListStrings(bytes);
     }
     if (args.size() == 2 && args[0] == "dump") {
-        return Dump(argv[2], {});
+        return Dump(args[1], {});
     }
     if (args.size() == 4 && args[0] == "dump" && args[2] == "--extract") {
-        return Dump(argv[2], {std::filesystem::path(args[3])});
+        return Dump(args[1], {std::filesystem::path(args[3])});
     }
     if (args.size() == 4 && args[0] == "build" && args[2] == "-o") {
-        return Build(argv[2], argv[4]);
+        return Build(args[1], args[3]);
     }
     if (args.size() == 3 && args[0] == "sample" && args[1] == "-o") {
         return WriteFile(args[2], tools::SampleDocument())
@@ -253,13 +300,26 @@ int main(int argc, char** argv) {
         if (args.size() == 6 && args[4] != "--player") {
             return Fail(kBadInput, "pack: unknown option " + args[4]);
         }
-        return Pack(args[1], args[3], args.size() == 6 ? args[5] : LUMIVANE_PLAYER_PATH);
+        return Pack(args[1], args[3], args.size() == 6 ? args[5] : DefaultPlayer());
     }
     if (!args.empty() && args[0] == "render") {
         return Render(std::span(args).subspan(1));
     }
-    const bool help = args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
-    std::FILE* out = help ? stdout : stderr;
-    std::fprintf(out, "%s%s%s%s", kUsageHead, kUsage, tools::kRenderUsage, kExitStatus);
-    return help ? 0 : kBadInput;
+    for (const CommandHelp& help : kCommands) {
+        if (!args.empty() && args[0] == help.name) {
+            return Usage(help.name, false);
+        }
+    }
+    return Usage(nullptr, false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& failure) {
+        // Whatever was not foreseen still ends with a message, not an abort.
+        return Fail(kBadInput, failure.what());
+    }
 }

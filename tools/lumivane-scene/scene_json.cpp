@@ -13,6 +13,7 @@
 #include "document/item_io.h"
 #include "embedded_bytes.h"
 #include "mask_shapes.h"
+#include "platform/system/regular_file.h"
 #include "scene/scene_document.h"
 
 namespace lumivane::tools {
@@ -417,21 +418,12 @@ private:
     }
 
     static ByteVector ReadFile(const fs::path& file, const std::string& path) {
-        std::error_code error;
-        if (!fs::is_regular_file(file, error)) {
-            throw JsonError(path, "not a regular file: " + file.string());
+        std::vector<std::uint8_t> data;
+        std::string error;
+        if (!ReadRegularFile(file.string(), data, error)) {
+            throw JsonError(path, "cannot use " + file.string() + ": " + error);
         }
-        const auto size = fs::file_size(file, error);
-        if (error || size > std::numeric_limits<std::uint32_t>::max()) {
-            throw JsonError(path, "cannot use " + file.string());
-        }
-        std::ifstream in(file, std::ios::binary);
-        ByteVector data(static_cast<std::size_t>(size));
-        in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size));
-        if (!in) {
-            throw JsonError(path, "cannot read " + file.string());
-        }
-        return data;
+        return ByteVector(data.begin(), data.end());
     }
 
     fs::path baseDir_;

@@ -1,11 +1,6 @@
 #include "platform/gfxutil/texture_loader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +9,7 @@
 #include "platform/gfxutil/dds_reader.h"
 #include "platform/gfxutil/image_decode.h"
 #include "platform/system/diagnostics.h"
+#include "platform/system/regular_file.h"
 
 namespace lumivane::textures {
 
@@ -157,52 +153,11 @@ TextureInfo loadTextureFromFile(gfx::Device& device, const std::string& path,
                                 const TextureLoadOptions& options) {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!readRegularFile(path, bytes, error)) {
+    if (!ReadRegularFile(path, bytes, error)) {
         report(path, error);
         return {};
     }
     return loadTextureFromBytes(device, bytes, options, path);
-}
-
-bool readRegularFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
-    out.clear();
-    // Non-blocking, so that opening a FIFO cannot hang before it is refused.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    bool ok = false;
-    if (::fstat(fd, &st) != 0) {
-        error = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        error = "not a regular file";
-    } else if (uint64_t(st.st_size) > kMaxFileBytes) {
-        error = "file larger than 256 MiB";
-    } else {
-        out.resize(size_t(st.st_size));
-        size_t done = 0;
-        ok = true;
-        while (done < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                error = std::strerror(errno);
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            done += size_t(n);
-        }
-        out.resize(done);
-    }
-    ::close(fd);
-    if (!ok)
-        out.clear();
-    return ok;
 }
 
 }  // namespace lumivane::textures

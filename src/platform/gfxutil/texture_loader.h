@@ -49,9 +49,6 @@ inline TextureLoadOptions ownTextureOptions() {
     return o;
 }
 
-// Files larger than this are not read.
-inline constexpr uint64_t kMaxFileBytes = 256ull << 20;
-
 // Decodes the bytes and builds the texture's levels without a device. The
 // picture's own size goes to sourceWidth/sourceHeight. Compressed pictures
 // stay compressed when their size and stored levels already fit; otherwise
@@ -69,10 +66,6 @@ TextureInfo loadTextureFromBytes(gfx::Device& device, std::span<const uint8_t> b
                                  std::string_view name = "picture bytes");
 TextureInfo loadTextureFromFile(gfx::Device& device, const std::string& path,
                                 const TextureLoadOptions& options = {});
-
-// Reads a whole regular file of at most kMaxFileBytes; devices, FIFOs and
-// directories are refused.
-bool readRegularFile(const std::string& path, std::vector<uint8_t>& out, std::string& error);
 
 }  // namespace textures
 }  // namespace lumivane

@@ -1,11 +1,15 @@
 #include "platform/system/appended_scene.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <system_error>
 
 namespace lumivane {
@@ -89,32 +93,48 @@ bool WritePlayerWithScene(const std::filesystem::path& player,
         return fail("cannot read the player " + player.string());
     }
 
-    // Written beside the output and renamed over it, so a failure never
-    // leaves half a player behind.
-    std::filesystem::path temporary = output;
-    temporary += ".partial";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        char trailer[kTrailerSize];
-        std::memcpy(trailer, kMagic, sizeof kMagic);
-        const std::uint64_t size = document.size();
-        for (int i = 0; i < 8; ++i) {
-            trailer[sizeof kMagic + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
-        }
-        out.write(program.data(), static_cast<std::streamsize>(program.size()));
-        out.write(reinterpret_cast<const char*>(document.data()),
-                  static_cast<std::streamsize>(document.size()));
-        out.write(trailer, kTrailerSize);
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, sizeError);
-            return fail("cannot write " + output.string());
+    char trailer[kTrailerSize];
+    std::memcpy(trailer, kMagic, sizeof kMagic);
+    const std::uint64_t size = document.size();
+    for (int i = 0; i < 8; ++i) {
+        trailer[sizeof kMagic + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    }
+    const std::span<const char> parts[] = {
+        program,
+        {reinterpret_cast<const char*>(document.data()), document.size()},
+        trailer,
+    };
+    // Written into a new file of a name nobody can guess, beside the output, and renamed over
+    // it: a failure never leaves half a player behind, and a link planted at the output or
+    // at a temporary name is replaced, never written through.
+    const std::filesystem::path folder =
+        output.has_parent_path() ? output.parent_path() : std::filesystem::path(".");
+    std::string hidden = output.filename().string();
+    hidden.insert(0, 1, '.');
+    hidden += ".XXXXXX";
+    std::string temporary = (folder / hidden).string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return fail("cannot write " + output.string());
+    }
+    bool written = ::fchmod(fd, 0755) == 0;
+    for (std::span<const char> part : parts) {
+        while (written && !part.empty()) {
+            const ssize_t n = ::write(fd, part.data(), part.size());
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            written = n > 0;
+            if (written) {
+                part = part.subspan(static_cast<std::size_t>(n));
+            }
         }
     }
-    ::chmod(temporary.c_str(), 0755);
-    std::filesystem::rename(temporary, output, sizeError);
-    if (sizeError) {
-        std::filesystem::remove(temporary, sizeError);
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), output.c_str()) != 0) {
+        const int reason = errno;
+        ::unlink(temporary.c_str());
+        errno = reason;
         return fail("cannot write " + output.string());
     }
     return true;

@@ -17,8 +17,10 @@ namespace lumivane {
 std::optional<std::vector<std::uint8_t>> ReadAppendedScene(const std::filesystem::path& executable);
 
 // Writes `player` (without a document it may already carry) followed by
-// `document` and the trailer to `output`, executable by its owner. False with
-// the reason in *error when a file cannot be read or written.
+// `document` and the trailer to `output` (mode 0755), through a new file of
+// an unguessable name in the same folder that is then renamed over `output`;
+// a link at `output` is replaced, not followed. False with the reason in
+// *error when a file cannot be read or written; nothing is left behind then.
 bool WritePlayerWithScene(const std::filesystem::path& player,
                           const std::vector<std::uint8_t>& document,
                           const std::filesystem::path& output, std::string* error);

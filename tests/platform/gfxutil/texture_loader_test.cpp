@@ -22,6 +22,7 @@
 #include "platform/gfxutil/image_decode.h"
 #include "platform/gfxutil/texture_loader.h"
 #include "platform/system/diagnostics.h"
+#include "platform/system/regular_file.h"
 
 namespace lumivane::textures {
 namespace {
@@ -359,7 +360,7 @@ TEST(TexturesLoad, OnlyRegularFilesAreRead) {
         SCOPED_TRACE(path);
         std::vector<uint8_t> bytes;
         std::string error;
-        EXPECT_FALSE(readRegularFile(path, bytes, error));
+        EXPECT_FALSE(ReadRegularFile(path, bytes, error));
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(loadTextureFromFile(device, path).texture);
     }

@@ -3,9 +3,9 @@
 // trailer carry nothing.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -73,6 +73,36 @@ TEST_F(AppendedScene, UnwritableOutputIsReported) {
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
     EXPECT_FALSE(WritePlayerWithScene(dir_ / "missing", {1}, dir_ / "out", &error));
     EXPECT_NE(error.find("cannot read the player"), std::string::npos) << error;
+}
+
+// The output goes through a private temporary file renamed into place: links planted at the
+// output or at a guessable temporary name are replaced, never written through, and nothing
+// but the output is left in the folder, whether the write works or not.
+TEST_F(AppendedScene, OutputIsWrittenThroughAPrivateFileAndRenamed) {
+    const fs::path out = dir_ / "out" / "wallpaper";
+    fs::create_directories(out.parent_path());
+    Write(dir_ / "victim", {'k', 'e', 'e', 'p'});
+    fs::create_symlink(dir_ / "victim", out);
+    fs::create_symlink(dir_ / "victim", out.string() + ".partial");
+    std::string error;
+    ASSERT_TRUE(WritePlayerWithScene(dir_ / "player", {7, 8}, out, &error)) << error;
+    EXPECT_EQ(Read(dir_ / "victim"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out)));
+    EXPECT_EQ(ReadAppendedScene(out), (std::vector<std::uint8_t>{7, 8}));
+    EXPECT_EQ((fs::status(out).permissions() & fs::perms::all),
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                  fs::perms::others_read | fs::perms::others_exec);
+
+    fs::remove(out.string() + ".partial");
+    fs::create_directory(dir_ / "out" / "folder");  // cannot be replaced by a file
+    EXPECT_FALSE(WritePlayerWithScene(dir_ / "player", {7}, dir_ / "out" / "folder", &error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(out.parent_path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"folder", "wallpaper"}));
 }
 
 }  // namespace
