@@ -1,7 +1,6 @@
 #include "sound/music_files.h"
 
 #include <fstream>
-#include <set>
 #include <system_error>
 
 #include "document/ds_string.h"
@@ -31,12 +30,12 @@ bool WriteFile(const std::filesystem::path& path, const ByteVector& bytes) {
     return !out.fail();
 }
 
-// Writes the embedded file of list entry `index` and answers its path. Two
-// entries with the same name get folders of their own, so one does not
-// replace the other.
+// Writes the embedded file of list entry `index` into a folder of its own,
+// named by the index, and answers its path. So two entries with the same name
+// never replace one another, and a stored name (even one that reads like an
+// index) never meets a folder.
 std::optional<std::filesystem::path> WriteEmbedded(const DS_AudioFile& file, std::size_t index,
-                                                   PrivateTempDir& temp,
-                                                   std::set<std::string>& namesUsed) {
+                                                   PrivateTempDir& temp) {
     const std::string stored = ToUtf8(file.file.name);
     const std::optional<std::string> name = EmbeddedFileName(file.file.name);
     if (!name) {
@@ -47,14 +46,11 @@ std::optional<std::filesystem::path> WriteEmbedded(const DS_AudioFile& file, std
     if (dir.empty()) {
         return std::nullopt;
     }
-    std::filesystem::path folder = dir;
-    if (!namesUsed.insert(*name).second) {
-        folder /= std::to_string(index);
-        std::error_code error;
-        std::filesystem::create_directory(folder, error);
-    }
+    const std::filesystem::path folder = dir / std::to_string(index);
+    std::error_code error;
+    std::filesystem::create_directory(folder, error);
     const std::filesystem::path path = folder / *name;
-    if (!WriteFile(path, file.file.data)) {
+    if (error || !WriteFile(path, file.file.data)) {
         Diagnose("the music file \"" + stored + "\" cannot be written to " + path.string() +
                  "; it is left out (is the disk full?)");
         return std::nullopt;
@@ -78,14 +74,13 @@ std::optional<std::string> EmbeddedFileName(std::u16string_view storedPath) {
 std::vector<std::filesystem::path> PrepareMusicFiles(const std::vector<DS_AudioFile>& files,
                                                      PrivateTempDir& temp) {
     std::vector<std::filesystem::path> paths;
-    std::set<std::string> namesUsed;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const DS_AudioFile& file = files[i];
         const std::filesystem::path stored = ToUtf8(file.file.name);
         if (IsPlayableFile(stored)) {
             paths.push_back(stored);
         } else if (!file.file.data.empty()) {
-            if (auto written = WriteEmbedded(file, i, temp, namesUsed)) {
+            if (auto written = WriteEmbedded(file, i, temp)) {
                 paths.push_back(std::move(*written));
             }
         } else {

@@ -248,7 +248,8 @@ TEST(MusicFiles, EmbeddedBytesLandInThePrivateDirectory) {
     EXPECT_EQ(info.st_uid, getuid());
 
     const std::vector<fs::path> expected = {
-        dir / "x.ogg", dir / "b.ogg", dir / "pipe.ogg", onDisk, dir / "inner", dir / "7" / "x.ogg",
+        dir / "0" / "x.ogg", dir / "1" / "b.ogg", dir / "4" / "pipe.ogg", onDisk,
+        dir / "6" / "inner", dir / "7" / "x.ogg",
     };
     EXPECT_EQ(files, expected);
     for (const fs::path& file : expected) {
@@ -262,6 +263,23 @@ TEST(MusicFiles, EmbeddedBytesLandInThePrivateDirectory) {
     EXPECT_EQ(ReadBytes(onDisk), (ByteVector{'o', 'n', ' ', 'd', 'i', 's', 'k'}));
     temp.Remove();
     EXPECT_FALSE(fs::exists(dir));
+}
+
+// A music entry whose name reads like a list position does not meet the
+// folder of a duplicate name, whichever comes first.
+TEST(MusicFiles, NamesNeverMeetTheFoldersOfDuplicates) {
+    const ByteVector first{'1', 's', 't'}, second{'2', 'n', 'd'}, third{'3', 'r', 'd'};
+    for (const auto& names : {std::vector<std::u16string>{u"a.ogg", u"a.ogg", u"1"},
+                              std::vector<std::u16string>{u"2", u"a.ogg", u"a.ogg"}}) {
+        PrivateTempDir temp("lumivane-music-test-");
+        const std::vector<fs::path> files = PrepareMusicFiles(
+            {Embedded(names[0], first), Embedded(names[1], second), Embedded(names[2], third)},
+            temp);
+        ASSERT_EQ(files.size(), 3u) << ToUtf8(names[2]);
+        EXPECT_EQ(ReadBytes(files[0]), first);
+        EXPECT_EQ(ReadBytes(files[1]), second);
+        EXPECT_EQ(ReadBytes(files[2]), third);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/audio/levels.h"
@@ -18,6 +20,41 @@ namespace {
 // acts the same on every output.
 constexpr guint kPlayAudio = 1u << 1;
 constexpr guint kPlaySoftVolume = 1u << 4;
+
+// Music comes from scene documents, so only the parsers and decoders of the formats scenes
+// carry may read it: WAV (PCM), Ogg Vorbis, Opus, FLAC and MP3 with its tags. Every other
+// element GStreamer would plug in for a file (any installed plugin) is skipped.
+constexpr std::string_view kAllowedElements[] = {
+    "wavparse",                                                   // WAV
+    "oggdemux",       "vorbisparse",    "vorbisdec",              // Ogg Vorbis
+    "opusparse",      "opusdec",                                  // Opus
+    "flacparse",      "flacdec",                                  // FLAC
+    "mpegaudioparse", "mpg123audiodec", "id3demux",  "apedemux",  // MP3 and its tags
+};
+
+// decodebin's GstAutoplugSelectResult, whose C type is not in a public header.
+constexpr gint kAutoplugTry = 0;
+constexpr gint kAutoplugSkip = 2;
+
+gint OnAutoplugSelect(GstElement*, GstPad*, GstCaps*, GstElementFactory* factory, gpointer) {
+    const std::string_view name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+    const bool allowed = std::find(std::begin(kAllowedElements), std::end(kAllowedElements),
+                                   name) != std::end(kAllowedElements);
+    if (!allowed) {
+        Diagnose("music: not decoded with " + std::string(name) +
+                 " (only WAV, Vorbis, Opus, FLAC and MP3 are played)");
+    }
+    return allowed ? kAutoplugTry : kAutoplugSkip;
+}
+
+// playbin plugs a decodebin in for each file; its choices go through the allow-list.
+void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory != nullptr &&
+        std::string_view(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory))) == "decodebin") {
+        g_signal_connect(element, "autoplug-select", G_CALLBACK(&OnAutoplugSelect), nullptr);
+    }
+}
 
 struct GErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
@@ -131,6 +168,12 @@ MusicPlayer::MusicPlayer(const MusicPlayerOptions& options) {
         return;
     }
     gst_object_ref_sink(impl->playbin);
+    // playbin3 (GST_PLAY_USE_PLAYBIN3) plugs decoders without asking: no allow-list, no music.
+    if (std::string_view(G_OBJECT_TYPE_NAME(impl->playbin)) != "GstPlayBin") {
+        Diagnose("no music: GStreamer's playbin3 is in use; unset GST_PLAY_USE_PLAYBIN3");
+        return;
+    }
+    g_signal_connect(impl->playbin, "deep-element-added", G_CALLBACK(&OnElementAdded), nullptr);
     g_object_set(impl->playbin, "flags", kPlayAudio | kPlaySoftVolume, nullptr);
     if (!options.audioSink.empty()) {
         GError* raw = nullptr;

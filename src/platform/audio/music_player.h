@@ -1,9 +1,11 @@
 #pragma once
 // Music files played one at a time on the default audio output (GStreamer's
-// playbin underneath, which picks the decoders; video and subtitles are left
-// out). The end of a file and a failed file are reported as events on the
-// GLib main context that was the thread's default when the player was made,
-// so they arrive inside that thread's main loop, never from another thread.
+// playbin underneath; video and subtitles are left out). Only the parsers and
+// decoders of WAV, Vorbis, Opus, FLAC and MP3 are used: a file in another
+// format gives an error event, whatever plugins are installed. The end of a
+// file and a failed file are reported as events on the GLib main context that
+// was the thread's default when the player was made, so they arrive inside
+// that thread's main loop, never from another thread.
 //
 // Main thread only. Nothing here fails loudly: without GStreamer's playbin or
 // an audio output the player is off and every call does nothing (reported

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -83,6 +84,35 @@ TEST(MusicPlayer, FileThatCannotPlayGivesOneError) {
 
 // What a file posted before it was stopped or replaced is dropped: a late end
 // of the old file must not skip the new one.
+// Files from scenes are decoded only by the allowed formats' elements: WAV, Vorbis and FLAC
+// play to their end; Sun audio and a mu-law WAV, which installed plugins would decode, do not.
+TEST(MusicPlayer, OnlyTheAllowedDecodersPlay) {
+    const struct {
+        const char* name;
+        const char* sox_options;
+        MusicEvent expected;
+    } cases[] = {
+        {"allowed.wav", "", MusicEvent::kEndOfStream},
+        {"allowed.ogg", "", MusicEvent::kEndOfStream},
+        {"allowed.flac", "", MusicEvent::kEndOfStream},
+        {"sun.au", "", MusicEvent::kError},
+        {"mulaw.wav", "-e u-law -b 8", MusicEvent::kError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = test::ProcessTempDir() / c.name;
+        const std::string command = std::string("sox -n -r 8000 -c 1 ") + c.sox_options + " '" +
+                                    file.string() + "' synth 0.2 sine 440 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        MusicPlayer player(kFastOutput);
+        EventLog log;
+        log.Attach(player);
+        player.Play(file);
+        ASSERT_TRUE(RunMainLoopUntil([&] { return !log.events.empty(); }, 20));
+        EXPECT_EQ(log.events.front(), c.expected);
+    }
+}
+
 TEST(MusicPlayer, StoppedOrReplacedFileSendsNothingMore) {
     const auto shortFile = SoxTone("short.wav", 0.05, 440);
     const auto longFile = SoxTone("long.wav", 3, 440);
