@@ -3,13 +3,21 @@
 namespace lumivane {
 
 const char* const kPlayerUsage =
-    "usage: lumivane [--scene FILE] [--verbose]   play the scene as the desktop background\n"
-    "       lumivane -d                           the same after 5 s (used at login)\n"
+    "usage: lumivane [--verbose] [[--scene] FILE]   play a scene as the desktop background\n"
+    "       lumivane -d                             the same after 5 s (used at login)\n"
     "       lumivane --quit | --suspend | --resume | --status | --settings\n"
-    "                                             control the running player (--settings\n"
-    "                                             shows its settings dialog)\n"
-    "  --scene FILE   play this scene document instead of the built-in scene\n"
-    "  --verbose      print diagnostics on standard error (as LUMIVANE_DEBUG=1)\n"
+    "       lumivane --help | --version\n"
+    "  FILE, --scene FILE  play this scene document instead of the built-in scene\n"
+    "  -d                  wait 5 s before starting, so that the desktop can settle\n"
+    "  --verbose           print diagnostics (as LUMIVANE_DEBUG=1 does); on a terminal they\n"
+    "                      go to standard error, otherwise to the systemd journal\n"
+    "  --quit              close the running player\n"
+    "  --suspend           stop the running player's scene and hide it\n"
+    "  --resume            show the suspended scene again\n"
+    "  --status            print the running player's state and frame count\n"
+    "  --settings          show the running player's settings dialog\n"
+    "  --help, -h          this text\n"
+    "  --version           the version\n"
     "exit status: 0 done, 1 the player could not start or is not running, 2 bad arguments\n";
 
 bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& out,
@@ -38,7 +46,8 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& out
                         {"--status", PlayerCommand::Status},
                         {"--settings", PlayerCommand::ShowSettings},
                         {"--help", PlayerCommand::Help},
-                        {"-h", PlayerCommand::Help}};
+                        {"-h", PlayerCommand::Help},
+                        {"--version", PlayerCommand::Version}};
         bool matched = false;
         for (const auto& c : commands) {
             if (arg == c.name) {
@@ -52,17 +61,29 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& out
         if (matched) {
             continue;
         }
+        const auto takeScene = [&](const std::string& file) {
+            if (out.scene) {
+                return fail("one scene at a time, not \"" + file + "\" as well");
+            }
+            out.scene = std::filesystem::path(file);
+            return true;
+        };
         if (arg == "--verbose") {
             out.verbose = true;
         } else if (arg == "--scene") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 return fail("--scene needs a scene document file");
             }
-            out.scene = std::filesystem::path(args[++i]);
-        } else if (arg.starts_with("--")) {
+            if (!takeScene(args[++i])) {
+                return false;
+            }
+        } else if (arg == "-d") {
+            return fail("-d (start after 5 s) goes alone, without other arguments");
+        } else if (arg.starts_with("-")) {
             return fail("unknown option \"" + arg + "\"");
+        } else if (!takeScene(arg)) {  // a file named on its own is the scene to play
+            return false;
         }
-        // Anything else (a "-d " or "/d" from an old login entry) is ignored.
     }
     if (out.scene && out.command != PlayerCommand::Play) {
         return fail("--scene only goes with playing, not with a command to the running player");

@@ -18,18 +18,21 @@ enum class PlayerCommand {
     Status,        // print the running player's state and frame count
     ShowSettings,  // ask the running player to show its settings dialog
     Help,
+    Version,
 };
 
 struct PlayerOptions {
     PlayerCommand command = PlayerCommand::Play;
-    bool delayStart = false;                     // exactly one argument, "-d"
-    std::optional<std::filesystem::path> scene;  // --scene FILE instead of the built-in scene
-    bool verbose = false;                        // diagnostics on standard error
+    bool delayStart = false;  // exactly one argument, "-d"
+    std::optional<std::filesystem::path>
+        scene;             // --scene FILE (or FILE) instead of the built-in scene
+    bool verbose = false;  // diagnostics on standard error
 };
 
-// Parses argv[1...]. Words that are not options are ignored, as any login
-// entry other than exactly "-d" is. False with the reason in *error for an
-// option it does not know; the caller prints it with the usage and exits 2.
+// Parses argv[1...]. A word that is not an option names the scene to play,
+// as --scene does. False with the reason in *error for an option it does not
+// know, a "-d" that is not alone or a second scene; the caller prints it with
+// the usage and exits 2.
 bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& out,
                         std::string* error);
 

@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +28,7 @@
 #include "platform/system/control_service.h"
 #include "platform/system/diagnostics.h"
 #include "platform/system/frame_loop.h"
+#include "platform/system/regular_file.h"
 #include "platform/system/resource_module.h"
 #include "platform/ui/message_box.h"
 #include "platform/x11/display_kind.h"
@@ -43,7 +42,6 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kBadArguments = 2;
-constexpr std::uintmax_t kMaxSceneBytes = 256u << 20;
 constexpr std::uint32_t kSceneResource = 107;
 
 int Fail(const std::string& message) {
@@ -77,19 +75,13 @@ int SendCommand(PlayerCommand command) {
 
 // The document to play: a file named on the command line, a document
 // carried at the end of this executable, or the built-in scene. Empty when
-// the named file cannot be read.
+// the named file cannot be read (only regular files up to 256 MiB are).
 std::optional<std::vector<std::uint8_t>> SceneDocumentBytes(const PlayerOptions& options) {
     if (options.scene) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(*options.scene, error) ||
-            std::filesystem::file_size(*options.scene, error) > kMaxSceneBytes) {
-            Diagnose("the scene " + options.scene->string() + " is not a readable file");
-            return std::nullopt;
-        }
-        std::ifstream in(*options.scene, std::ios::binary);
-        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                        std::istreambuf_iterator<char>()};
-        if (!in.good() && !in.eof()) {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!ReadRegularFile(options.scene->string(), bytes, error)) {
+            Diagnose("the scene " + options.scene->string() + " cannot be read: " + error);
             return std::nullopt;
         }
         return bytes;
@@ -283,6 +275,10 @@ int main(int argc, char** argv) {
     }
     if (options.command == PlayerCommand::Help) {
         std::fputs(kPlayerUsage, stdout);
+        return 0;
+    }
+    if (options.command == PlayerCommand::Version) {
+        std::printf("lumivane %s\n", LUMIVANE_VERSION);
         return 0;
     }
     if (options.verbose) {

@@ -12,6 +12,7 @@
 #include "platform/ui/gtk_session.h"
 #include "platform/ui/icon_files.h"
 #include "platform/ui/open_page.h"
+#include "platform/ui/problem_message.h"
 #include "platform/ui/settings_dialog.h"
 #include "platform/ui/tray_icon.h"
 
@@ -107,8 +108,11 @@ PlayerUi::PlayerUi(Settings& settings, PlayerControls controls, PlayerUiOptions 
         return;
     }
 
+    // A setting that cannot be saved is told in a window, not only in the log.
+    settings_.SetWriteProblemHandler([this](const std::string& problem) { Problem(problem); });
     dialog_ = std::make_unique<ui::SettingsDialog>(
-        Resource("dialog/110.png"), [this](int control, int value) { Control(control, value); });
+        Resource("dialog/110.png"),
+        [this](int control, int value, bool settled) { Control(control, value, settled); });
     InitDialogValues();
 
     const std::filesystem::path icon_dir =
@@ -131,7 +135,13 @@ PlayerUi::PlayerUi(Settings& settings, PlayerControls controls, PlayerUiOptions 
     Notify();
 }
 
-PlayerUi::~PlayerUi() = default;
+PlayerUi::~PlayerUi() {
+    settings_.SetWriteProblemHandler({});
+}
+
+void PlayerUi::Problem(const std::string& text) {
+    ui::ShowProblemMessage(Text(kIconTitle), text);
+}
 
 const std::string& PlayerUi::Text(int string_id) const {
     return texts_.String(settings_.UiLanguageId(), string_id);
@@ -194,11 +204,8 @@ void PlayerUi::RefreshDesktopIcons() {
 }
 
 void PlayerUi::Notify() {
-    std::string error;
-    if (!ui::ShowDesktopNotification(Text(kNotificationTitle), Text(kNotificationText),
-                                     notification_icon_, &error)) {
-        Diagnose(error);
-    }
+    ui::ShowDesktopNotification(Text(kNotificationTitle), Text(kNotificationText),
+                                notification_icon_);
 }
 
 void PlayerUi::SyncMenuChecks() {
@@ -246,7 +253,7 @@ void PlayerUi::Command(int command) {
     }
 }
 
-void PlayerUi::Control(int control, int value) {
+void PlayerUi::Control(int control, int value, bool settled) {
     switch (control) {
         case ui::kHideButton:
             dialog_->Hide();
@@ -273,6 +280,13 @@ void PlayerUi::Control(int control, int value) {
             SetIconSmoothing(value != 0);
             break;
         case ui::kVolumeSlider:
+            // Heard at once while dragged; written to the settings file once, when let go.
+            if (!settled) {
+                if (controls_.apply_sound) {
+                    controls_.apply_sound(value, settings_.Mute() != 0);
+                }
+                break;
+            }
             settings_.SetSoundVolume(value);
             ApplySound();
             break;
@@ -354,7 +368,8 @@ void PlayerUi::SetAutostart(bool on) {
     } else if (on ? RegisterAutostart(*exe, &error) : UnregisterAutostart(&error)) {
         return;
     }
-    Diagnose(error);
+    Warn(error);
+    Problem(error);
     // The check box shows what is really there.
     dialog_->SetValue(ui::kAutostartCheck, exe && IsAutostartRegistered(*exe) ? 1 : 0);
 }

@@ -8,7 +8,8 @@
 // destroy it after the loop has ended (that removes the tray icon); its work happens inside
 // the loop. Without a display it does nothing; without a tray, a notification server, the
 // pages or readable string tables it does what it can. Each such problem is told through
-// Diagnose(), so only with diagnostics on.
+// Diagnose(), so only with diagnostics on. A change that cannot be saved (the settings file,
+// the login entry) is shown in a window and logged as a warning.
 
 #include <filesystem>
 #include <functional>
@@ -81,7 +82,7 @@ class PlayerUi {
 
   private:
     void Command(int command);
-    void Control(int control, int value);
+    void Control(int control, int value, bool settled);
     void SetPicturePosition(int position);
     void SetMute(bool mute);
     void ApplySound();
@@ -92,6 +93,8 @@ class PlayerUi {
     void SetAutostart(bool on);
     void OpenPage(int string_id);
     void Notify();
+    // A problem the user must see (a change that cannot be saved): a window, and the log.
+    void Problem(const std::string& text);
     void SyncMenuChecks();
     void InitDialogValues();
     const std::string& Text(int string_id) const;

@@ -41,12 +41,15 @@ const Settings::Cached& Settings::Load(Key key) const {
     std::optional<Cached>& slot = cache_[key];
     if (!slot) {
         const ValueInfo& info = kValues[key];
-        // A value out of range is treated like one that cannot be read.
+        // A value out of range is treated like one that cannot be read, except that a
+        // language number the file holds is the user's: it shows English and stays there.
         const std::optional<int> read = store_.ReadInt(info.name);
         if (read && *read >= info.low && *read <= info.high) {
-            slot = Cached{*read, true};
+            slot = Cached{*read, true, true};
+        } else if (key == kLanguage) {
+            slot = Cached{read ? 0 : SystemLanguage(), false, read.has_value()};
         } else {
-            slot = Cached{key == kLanguage ? SystemLanguage() : info.fallback, false};
+            slot = Cached{info.fallback, false, read.has_value()};
         }
     }
     return *slot;
@@ -59,12 +62,15 @@ void Settings::Set(Key key, int value) {
     if (slot && slot->stored && slot->value == value) {
         return;  // a slider sends the same value many times
     }
-    slot = Cached{value, false};
+    slot = Cached{value, false, false};
     std::string error;
     if (store_.WriteInt(info.name, value, &error)) {
         slot->stored = true;
     } else {
-        Diagnose(error);
+        Warn(error);
+        if (on_write_problem_) {
+            on_write_problem_(error);
+        }
     }
 }
 
@@ -132,7 +138,7 @@ int Settings::UiLanguageId() const {
 
 void Settings::SettleLanguage() {
     const Cached& language = Load(kLanguage);
-    if (!language.stored && !store_.FileIsBroken()) {
+    if (!language.in_file && !store_.FileIsBroken()) {
         Set(kLanguage, language.value);
     }
 }

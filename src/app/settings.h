@@ -4,12 +4,15 @@
 // kept; a change goes into that cache and to the file at once, so the dialog,
 // the tray menu and the scene always agree. The player makes one Settings and
 // shares it; main thread only. A file that cannot be read gives the defaults,
-// and a failed write keeps the new value for this session (and is diagnosed).
+// and a failed write keeps the new value for this session; it is logged as a
+// warning and told to the write problem handler (the user interface).
 
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "platform/system/key_file_settings.h"
 
@@ -30,7 +33,7 @@ class Settings {
     int PicturePosition() const;  // 0 stretch, 1 fit, 2 fill
     int SoundVolume() const;      // 0..100
     int Mute() const;             // 0/1
-    int Language() const;         // 0 English, 1 German, 2 French, 3 Spanish
+    int Language() const;         // 0 English, 1 German, 2 French, 3 Spanish (0 for others)
     int IconSmoothing() const;    // 0 point, 1 linear filtering of the icon overlay
 
     void SetShowDialog(int value);
@@ -46,11 +49,17 @@ class Settings {
     // The language id of the interface texts: 1033, 1031, 1036 or 1034.
     int UiLanguageId() const;
 
-    // Start-up rule: a file without a usable language gets the system's
-    // language written to it. An unreadable file is left alone.
+    // Start-up rule: a file without a language number gets the system's
+    // language written to it. A number out of range stays in the file and
+    // English is shown; an unreadable file is left alone.
     void SettleLanguage();
 
     const std::filesystem::path& file() const { return store_.file(); }
+
+    // Called with the reason when a value cannot be written; replaces the previous one.
+    void SetWriteProblemHandler(std::function<void(const std::string&)> handler) {
+        on_write_problem_ = std::move(handler);
+    }
 
   private:
     enum Key : std::size_t {
@@ -65,7 +74,8 @@ class Settings {
     };
     struct Cached {
         int value;
-        bool stored;  // the file holds this value
+        bool stored;   // the file holds this value
+        bool in_file;  // the file holds a number for it, usable or not
     };
 
     const Cached& Load(Key key) const;
@@ -74,6 +84,7 @@ class Settings {
 
     KeyFileSettings store_;
     mutable std::array<std::optional<Cached>, kKeyCount> cache_;
+    std::function<void(const std::string&)> on_write_problem_;
 };
 
 }  // namespace lumivane

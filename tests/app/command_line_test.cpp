@@ -1,6 +1,6 @@
 // The player's command line: only a lone "-d" delays the start; commands to
-// the running player and --scene; unknown options are refused with a reason,
-// other words ignored.
+// the running player, --scene and a file named on its own; unknown options,
+// a "-d" among other words and a second scene are refused with a reason.
 
 #include <gtest/gtest.h>
 
@@ -28,9 +28,10 @@ TEST(CommandLine, AcceptedForms) {
         {{"--settings"}, PlayerCommand::ShowSettings, false, nullptr},
         {{"--scene", "my scene.dds"}, PlayerCommand::Play, false, "my scene.dds"},
         {{"--verbose", "--scene", "a.dds"}, PlayerCommand::Play, false, "a.dds"},
-        {{"-d "}, PlayerCommand::Play, false, nullptr},
-        {{"/d"}, PlayerCommand::Play, false, nullptr},
-        {{"-d", "-d"}, PlayerCommand::Play, false, nullptr},
+        {{"file.scene"}, PlayerCommand::Play, false, "file.scene"},
+        {{"--verbose", "/d"}, PlayerCommand::Play, false, "/d"},
+        {{"--version"}, PlayerCommand::Version, false, nullptr},
+        {{"-h"}, PlayerCommand::Help, false, nullptr},
     };
     for (const auto& c : cases) {
         PlayerOptions options;
@@ -54,6 +55,13 @@ TEST(CommandLine, RefusedForms) {
         {"--status", "--scene", "a.dds"},
         {"--frobnicate"},
         {"--settings", "--quit"},
+        {"-d "},
+        {"-d", "-d"},
+        {"-d", "file.scene"},
+        {"a.dds", "b.dds"},
+        {"--scene", "a.dds", "b.dds"},
+        {"--quit", "file.scene"},
+        {"--help", "--version"},
     };
     for (const auto& args : cases) {
         PlayerOptions options;

@@ -200,6 +200,7 @@ TEST_F(PlayerUiTest, IconRegistersWithTheTrayHostAndItsMenuSetsThePicturePositio
         EXPECT_EQ(PngSize(theme / "hicolor" / folder / "apps" / "lumivane.png"), size);
     }
 
+    ASSERT_TRUE(PumpUntil([&] { return !services_->notifications().empty(); }));
     const std::vector<test::ShownNotification> shown = services_->notifications();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].summary, "Lumivane");
@@ -237,10 +238,25 @@ TEST_F(PlayerUiTest, SuspendHidesTheIconAndResumeShowsItWithItsNotification) {
     EXPECT_EQ(host.ItemProperty("Status"), "Active");
     ui_->SetTrayIconVisible(false);
     EXPECT_EQ(host.ItemProperty("Status"), "Passive");
-    EXPECT_EQ(services_->notifications().size(), 1u);
+    EXPECT_TRUE(PumpUntil([&] { return services_->notifications().size() == 1u; }));
     ui_->SetTrayIconVisible(true);
     EXPECT_EQ(host.ItemProperty("Status"), "Active");
-    EXPECT_EQ(services_->notifications().size(), 2u) << "shown again, as when the icon was added";
+    EXPECT_TRUE(PumpUntil([&] { return services_->notifications().size() == 2u; }))
+        << "shown again, as when the icon was added";
+}
+
+// A notification server that takes the notification and never answers holds up neither the
+// start nor a resume (a waiting call would give up only after D-Bus's 25 s per notification).
+TEST_F(PlayerUiTest, AStuckNotificationServerHoldsUpNeitherStartNorResume) {
+    StartServices({.answer_notifications = false});
+    const auto start = std::chrono::steady_clock::now();
+    StartUi();
+    ui_->SetTrayIconVisible(false);
+    ui_->SetTrayIconVisible(true);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(PumpUntil([&] { return services_->notifications().size() == 2u; }))
+        << "both notifications were sent";
+    EXPECT_LT(took, 20s) << "the interface waited for the notification server";
 }
 
 TEST_F(PlayerUiTest, MenuCommandsActAtOnce) {
@@ -486,6 +502,86 @@ TEST_F(PlayerUiTest, StartingTheInterfaceKeepsTheLocaleNumbersAreReadIn) {
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
 }
 
+// The text of the problem window, empty while none is shown.
+std::string ProblemShown() {
+    std::string text;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* window = windows; window != nullptr; window = window->next) {
+        GtkWidget* widget = GTK_WIDGET(window->data);
+        if (std::string("lumivane-problem") == gtk_widget_get_name(widget) &&
+            gtk_widget_get_visible(widget)) {
+            gchar* said = nullptr;
+            g_object_get(widget, "text", &said, nullptr);
+            text = said != nullptr ? said : "";
+            g_free(said);
+        }
+    }
+    g_list_free(windows);
+    return text;
+}
+
+// A change that cannot be saved is shown in a window, diagnostics on or off: a setting whose
+// folder cannot be made, a login entry that cannot be written.
+TEST_F(PlayerUiTest, ChangesThatCannotBeSavedAreShownInAWindow) {
+    StartServices();
+    StartUi();
+    WriteText(home_ / "Vellorim", "a file where the settings folder belongs");
+    WriteText(home_ / "autostart", "a file where the autostart folder belongs");
+    Operate(ui::kMuteCheck, kClick);
+    EXPECT_NE(ProblemShown().find("Cannot create the folder"), std::string::npos) << ProblemShown();
+    EXPECT_EQ(settings_->Mute(), 0) << "the change holds for this session";
+    Operate(ui::kAutostartCheck, kClick);
+    EXPECT_NE(ProblemShown().find("autostart"), std::string::npos) << ProblemShown();
+    EXPECT_FALSE(Checked(ui::kAutostartCheck)) << "the check box shows what is there";
+}
+
+// A pointer button on the slider, as the window system delivers it.
+void SendButton(GtkWidget* slider, GdkEventType type) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(slider)));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.button = 1;
+    GtkAllocation area;
+    gtk_widget_get_allocation(slider, &area);
+    event->button.x = area.x + area.width / 2.0;
+    event->button.y = area.y + area.height / 2.0;
+    gdk_event_set_device(
+        event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(slider, event);
+    gdk_event_free(event);
+    Pump(20ms);
+}
+
+// Dragging the volume slider is heard at every step but writes the settings file once, when
+// the slider is let go.
+TEST_F(PlayerUiTest, VolumeSliderWritesTheSettingsWhenTheDragEnds) {
+    WriteText(SettingsFilePath(), "[Settings]\nMute=0\nSound Volume=100\n");
+    StartServices();
+    StartUi();
+    ASSERT_TRUE(DialogShown());
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(Widget(ui::kTabs)), 2);  // "Sound"
+    GtkWidget* slider = Widget(ui::kVolumeSlider);
+    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(slider); }));
+    const auto written = [&] { return std::filesystem::last_write_time(SettingsFilePath()); };
+    const auto before = written();
+    SendButton(slider, GDK_BUTTON_PRESS);
+    TakeEvents();  // a press may already move the slider to where it was pressed
+    for (int volume : {70, 40, 20}) {
+        Operate(ui::kVolumeSlider, volume);
+    }
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"sound 70 unmuted", "sound 40 unmuted",
+                                                      "sound 20 unmuted"}))
+        << "heard while dragged";
+    EXPECT_EQ(Stored("Sound Volume"), 100) << "not written while dragged";
+    EXPECT_EQ(written(), before);
+    SendButton(slider, GDK_BUTTON_RELEASE);
+    EXPECT_EQ(Stored("Sound Volume"), 20) << "written when let go";
+    EXPECT_EQ(settings_->SoundVolume(), 20);
+    Operate(ui::kVolumeSlider, 30);  // the keyboard or the wheel: each step is settled
+    EXPECT_EQ(Stored("Sound Volume"), 30);
+}
+
 class WithoutTrayOrNotifications : public PlayerUiTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(WithoutTrayOrNotifications, TheDialogWorksAndOnlyDiagnosticsSayWhatIsMissing) {
@@ -561,7 +657,7 @@ TEST_F(PlayerUiTest, WithoutAStatusNotifierWatcherTheIconDocksInAnXEmbedTray) {
 }
 
 TEST_F(PlayerUiTest, PagesOpenInTheDefaultProgramWithTheirUrlAsOneArgument) {
-    // A default program for Markdown that writes down the arguments it gets.
+    // A default program for web pages that writes down the arguments it gets.
     const std::filesystem::path data = home_ / "data";
     const std::filesystem::path record = home_ / "opened.txt";
     const std::filesystem::path program = home_ / "record-arguments";
@@ -571,14 +667,14 @@ TEST_F(PlayerUiTest, PagesOpenInTheDefaultProgramWithTheirUrlAsOneArgument) {
     chmod(program.c_str(), 0700);
     WriteText(data / "applications" / "lumivane-test-viewer.desktop",
               "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + program.string() +
-                  " %u\nMimeType=text/markdown;text/plain;\n");
+                  " %u\nMimeType=text/html;text/plain;\n");
     WriteText(home_ / "mimeapps.list",
-              "[Default Applications]\ntext/markdown=lumivane-test-viewer.desktop\n"
+              "[Default Applications]\ntext/html=lumivane-test-viewer.desktop\n"
               "text/plain=lumivane-test-viewer.desktop\n");
     SetEnv("XDG_DATA_HOME", data.c_str());
     pages_dir_ = home_ / "our pages";
-    WriteText(pages_dir_ / "faq.md", "# FAQ\n");
-    WriteText(pages_dir_ / "scenes.md", "# Scenes\n");
+    WriteText(pages_dir_ / "faq.html", "<h1>FAQ</h1>\n");
+    WriteText(pages_dir_ / "scenes.html", "<h1>Scenes</h1>\n");
     const std::string pages_url = "file://" + home_.string() + "/our%20pages/";
 
     StartServices();
@@ -586,7 +682,7 @@ TEST_F(PlayerUiTest, PagesOpenInTheDefaultProgramWithTheirUrlAsOneArgument) {
     const struct {
         int control;
         const char* page;
-    } kCases[] = {{ui::kFaqButton, "faq.md"}, {ui::kMoreWallpapersButton, "scenes.md"}};
+    } kCases[] = {{ui::kFaqButton, "faq.html"}, {ui::kMoreWallpapersButton, "scenes.html"}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.page);
         std::filesystem::remove(record);

@@ -128,7 +128,7 @@ TEST_F(SettingsTest, ValuesThatAreNotUsableKeepTheirDefaults) {
               "PicPos=1.5\n"             // not an integer
               "Sound Volume=-1\n"        // below the range
               "Mute=\n"                  // empty
-              "Language=9\n"             // above the range: as if missing
+              "Language=x\n"             // not a number: as if missing
               "Icon smoothing=1abc\n"    // trailing junk
               "[Elsewhere]\nMute=0\n");  // another group
     UseLocale("fr_FR.UTF-8");
@@ -142,6 +142,24 @@ TEST_F(SettingsTest, ValuesThatAreNotUsableKeepTheirDefaults) {
     settings.SettleLanguage();
     EXPECT_EQ(settings.Language(), 2);
     EXPECT_EQ(Settings().Language(), 2) << "the settled language replaced the bad one";
+}
+
+// A language number out of range is the user's: English is shown and the number stays in
+// the file until a language is chosen.
+TEST_F(SettingsTest, LanguageOutOfRangeShowsEnglishAndIsKept) {
+    for (const char* stored : {"9", "-1", "1031"}) {
+        const std::string text = std::string("[Settings]\nLanguage=") + stored + "\n";
+        WriteText(SettingsFile(), text);
+        UseLocale("de_DE.UTF-8");
+        Settings settings;
+        settings.SettleLanguage();
+        EXPECT_EQ(settings.Language(), 0) << stored;
+        EXPECT_EQ(settings.UiLanguageId(), 1033) << stored;
+        EXPECT_EQ(ReadText(SettingsFile()), text) << "not overwritten";
+        settings.SetLanguage(0);
+        EXPECT_EQ(Settings().Language(), 0) << "choosing English writes it";
+        EXPECT_NE(ReadText(SettingsFile()).find("Language=0"), std::string::npos);
+    }
 }
 
 TEST_F(SettingsTest, SettersKeepValuesInRange) {

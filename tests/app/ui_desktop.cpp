@@ -132,7 +132,12 @@ UiDesktop& UiDesktop::Get() {
     return desktop;
 }
 
-UiDesktop::~UiDesktop() = default;
+UiDesktop::~UiDesktop() {
+    if (!runtime_dir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtime_dir_, ignored);
+    }
+}
 
 UiDesktop::UiDesktop() : x_(std::make_unique<x11::test::PrivateXServer>()) {
     error_ = x_->Start();
@@ -153,6 +158,7 @@ UiDesktop::UiDesktop() : x_(std::make_unique<x11::test::PrivateXServer>()) {
         (std::filesystem::temp_directory_path() / "lumivane-ui-runtime-XXXXXX").string();
     if (mkdtemp(runtime.data()) != nullptr) {
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        runtime_dir_ = runtime;
     }
 }
 
@@ -185,6 +191,7 @@ struct DesktopServices::State {
     std::string error;
     std::vector<RegisteredItem> items;
     std::vector<ShownNotification> notifications;
+    std::vector<GDBusMethodInvocation*> unanswered;  // service thread only
     GMainContext* context = nullptr;
     GMainLoop* loop = nullptr;
     GDBusConnection* connection = nullptr;
@@ -259,6 +266,10 @@ struct DesktopServices::State {
                 id = static_cast<guint32>(state->notifications.size());
             }
             state->changed.notify_all();
+            if (!state->options.answer_notifications) {
+                state->unanswered.push_back(invocation);
+                return;
+            }
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
         } else if (name == "GetCapabilities") {
             const gchar* capabilities[] = {"body", nullptr};
@@ -313,6 +324,10 @@ struct DesktopServices::State {
         changed.notify_all();
         if (ok) {
             g_main_loop_run(loop);
+        }
+        for (GDBusMethodInvocation* invocation : unanswered) {
+            g_dbus_method_invocation_return_dbus_error(
+                invocation, "org.freedesktop.DBus.Error.NoReply", "the test server is closing");
         }
         if (connection != nullptr) {
             g_dbus_connection_close_sync(connection, nullptr, nullptr);

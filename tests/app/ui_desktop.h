@@ -1,12 +1,13 @@
 #pragma once
 // A private desktop for the user interface tests: an Xvfb server, a D-Bus session bus, and
-// the environment GTK, libnotify and the tray icon library read pointed at them. One per
+// the environment GTK, GIO and the tray icon library read pointed at them. One per
 // test process (GTK opens one display per process), made on first use. Beside it, the
 // services a desktop offers and a tray host's view of the player's icon.
 
 #include <gio/gio.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,7 @@ class UiDesktop {
     std::unique_ptr<x11::test::PrivateXServer> x_;
     PrivateSessionBus bus_;
     std::string error_;
+    std::filesystem::path runtime_dir_;  // removed with the desktop, at the process's exit
 };
 
 // An XEmbed system tray as older panels run it, on the desktop's display: it owns the tray
@@ -76,13 +78,15 @@ struct ShownNotification {
 };
 
 // A desktop's services on the bus, each a name of its own on a connection and thread of
-// their own (libnotify waits for its answer on the player's thread): a StatusNotifierWatcher,
-// as a tray host runs it, and a notification server. Either can be left out.
+// their own: a StatusNotifierWatcher, as a tray host runs it, and a notification server.
+// Either can be left out; the notification server can be one that never answers.
 class DesktopServices {
   public:
     struct Options {
         bool tray_watcher = true;
         bool notifications = true;
+        // False: notifications are taken but never answered while the services live.
+        bool answer_notifications = true;
     };
     DesktopServices(const std::string& bus_address, Options options);
     ~DesktopServices();

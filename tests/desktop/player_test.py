@@ -179,12 +179,23 @@ class StartUp(PlayerSession):
         self.wait_for_wallpaper()
         self.assertGreater(time.monotonic() - start, 5.0)
         self.quit_player(player)
-        for tail in ("-d ", "/d"):
+        # Any other form is refused at once with the usage.
+        for args in (["-d "], ["-d", "-d"]):
             start = time.monotonic()
-            player = self.start_player(tail)
-            self.wait_for_wallpaper()
-            self.assertLess(time.monotonic() - start, 4.9, tail)
-            self.quit_player(player)
+            result = subprocess.run([PLAYER] + args, env=self.session.env, capture_output=True,
+                                    text=True, timeout=30)
+            self.assertEqual(result.returncode, 2, args)
+            self.assertIn("usage: lumivane", result.stderr)
+            self.assertLess(time.monotonic() - start, 4.9, args)
+
+    def test_a_file_named_alone_is_the_scene(self):
+        write_settings(self.session, {"Show dialog": 0, "PicPos": 0})
+        player = self.start_player(os.path.join(SCENES, "fit.dds"))
+        self.wait_running()
+        shot = os.path.join(self.session.home, "named.png")
+        self.session.screenshot(shot)
+        self.assertIn(pixel(self.session, shot, 160, 120), ("red", "srgb(255,0,0)"))
+        self.quit_player(player)
 
     def test_damaged_scene_shows_the_message_and_exits_1(self):
         damaged = os.path.join(self.session.home, "damaged.dds")
@@ -276,6 +287,40 @@ class NoBus(PlayerSession):
                                 timeout=30)
         self.assertEqual(result.returncode, 1)
         self.assertIn("D-Bus", result.stderr)
+
+
+    def test_a_command_without_a_bus_starts_no_bus_daemon(self):
+        # No bus announced at all: GIO's last resort would start one through dbus-launch for
+        # this display and leave it running.
+        env = dict(self.session.env)
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        result = subprocess.run([PLAYER, "--status"], env=env, capture_output=True, text=True,
+                                timeout=30)
+        left = bus_daemons_of(self.session.env["DISPLAY"])
+        for pid in left:
+            os.kill(pid, 15)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("D-Bus", result.stderr)
+        self.assertEqual(left, [], "a bus daemon was left behind")
+        self.assertFalse(os.path.exists(os.path.join(self.session.home, ".dbus")))
+
+
+def bus_daemons_of(display):
+    """The dbus-daemon processes started with DISPLAY=display in their environment."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                command = f.read().split(b"\0")[0]
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                environment = f.read().split(b"\0")
+        except OSError:
+            continue
+        if command.endswith(b"dbus-daemon") and ("DISPLAY=" + display).encode() in environment:
+            found.append(int(entry))
+    return found
 
 
 class NoDisplay(unittest.TestCase):

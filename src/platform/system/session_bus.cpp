@@ -14,13 +14,39 @@ std::string NoBus(GError* failure) {
     return message;
 }
 
+// The bus the session announced, in DBUS_SESSION_BUS_ADDRESS or as $XDG_RUNTIME_DIR/bus.
+// Never GIO's last resort, "autolaunch:", which starts a bus daemon of its own that outlives
+// this process when the session has none.
+gchar* SessionBusAddress(GError** failure) {
+    const gchar* announced = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (announced != nullptr && *announced != '\0') {
+        return g_strdup(announced);
+    }
+    const gchar* runtime = g_getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && *runtime != '\0') {
+        gchar* socket = g_build_filename(runtime, "bus", nullptr);
+        const bool there =
+            g_file_test(socket, G_FILE_TEST_EXISTS) && !g_file_test(socket, G_FILE_TEST_IS_DIR);
+        gchar* escaped = there ? g_dbus_address_escape_value(socket) : nullptr;
+        g_free(socket);
+        if (escaped != nullptr) {
+            gchar* address = g_strconcat("unix:path=", escaped, nullptr);
+            g_free(escaped);
+            return address;
+        }
+    }
+    g_set_error_literal(failure, G_IO_ERROR, G_IO_ERROR_NOT_FOUND,
+                        "neither DBUS_SESSION_BUS_ADDRESS nor $XDG_RUNTIME_DIR/bus names one");
+    return nullptr;
+}
+
 }  // namespace
 
 GDBusConnection* ConnectToSessionBus(std::string_view bus_address, std::string* error) {
     GError* failure = nullptr;
     gchar* address = nullptr;
     if (bus_address.empty()) {
-        address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
+        address = SessionBusAddress(&failure);
     } else {
         address = g_strndup(bus_address.data(), bus_address.size());
     }

@@ -1,7 +1,9 @@
 #pragma once
 // A private connection to the user's session bus (or to the bus at an explicit address, for
-// tests), shared by the control service and its client. The caller owns the connection and
-// closes it; on failure the result is null and *error says what went wrong and what to do.
+// tests), shared by the control service and its client. Only a bus the session announced is
+// used: without one nothing is started (no auto-launched bus daemon is left behind). The caller
+// owns the connection and closes it; on failure the result is null and *error says what went wrong
+// and what to do.
 
 #include <gio/gio.h>
 

@@ -9,13 +9,8 @@ namespace lumivane::ui {
 namespace {
 
 // The libraries under the dialog and the tray icon; their warnings are diagnostics too.
-constexpr const char* kLibraryLogDomains[] = {"Gtk",
-                                              "Gdk",
-                                              "GdkPixbuf",
-                                              "libayatana-appindicator",
-                                              "LIBDBUSMENU-GLIB",
-                                              "LIBDBUSMENU-GTK",
-                                              "libnotify"};
+constexpr const char* kLibraryLogDomains[] = {
+    "Gtk", "Gdk", "GdkPixbuf", "libayatana-appindicator", "LIBDBUSMENU-GLIB", "LIBDBUSMENU-GTK"};
 
 void ToDiagnostics(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
     Diagnose(std::string(domain != nullptr ? domain : "") + ": " +

@@ -49,11 +49,15 @@ struct SettingsDialog::Impl {
     std::array<GtkWidget*, 3> pages{};
     std::map<int, GtkWidget*> controls;
     bool updating = false;
+    bool dragging = false;  // the pointer holds the slider
 
-    void Report(int control, int value) {
+    void Report(int control, int value, bool settled = true) {
         if (!updating && on_control) {
-            on_control(control, value);
+            on_control(control, value, settled);
         }
+    }
+    static int SliderValue(GtkRange* slider) {
+        return static_cast<int>(std::lround(gtk_range_get_value(slider)));
     }
 
     static int ControlOf(gpointer widget) {
@@ -73,8 +77,21 @@ struct SettingsDialog::Impl {
         }
     }
     static void OnValueChanged(GtkRange* slider, gpointer data) {
-        static_cast<Impl*>(data)->Report(
-            ControlOf(slider), static_cast<int>(std::lround(gtk_range_get_value(slider))));
+        auto* self = static_cast<Impl*>(data);
+        self->Report(ControlOf(slider), SliderValue(slider), !self->dragging);
+    }
+    // A drag reports every step as not settled, and the value it ends on as settled.
+    static gboolean OnSliderPressed(GtkWidget*, GdkEventButton*, gpointer data) {
+        static_cast<Impl*>(data)->dragging = true;
+        return FALSE;
+    }
+    static gboolean OnSliderReleased(GtkWidget* slider, GdkEventButton*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (self->dragging) {
+            self->dragging = false;
+            self->Report(ControlOf(slider), SliderValue(GTK_RANGE(slider)));
+        }
+        return FALSE;
     }
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
         static_cast<Impl*>(data)->Report(kHideButton, 0);
@@ -166,6 +183,8 @@ struct SettingsDialog::Impl {
         gtk_widget_set_size_request(slider, 130, -1);
         gtk_widget_set_hexpand(slider, TRUE);
         g_signal_connect(slider, "value-changed", G_CALLBACK(&Impl::OnValueChanged), this);
+        g_signal_connect(slider, "button-press-event", G_CALLBACK(&Impl::OnSliderPressed), this);
+        g_signal_connect(slider, "button-release-event", G_CALLBACK(&Impl::OnSliderReleased), this);
         gtk_grid_attach(GTK_GRID(sound), slider, 1, 1, 1, 1);
 
         gtk_box_pack_start(GTK_BOX(left), Check(kNotAtStartupCheck), FALSE, FALSE, 0);

@@ -41,8 +41,9 @@ enum DialogControl : int {
 class SettingsDialog {
   public:
     // `value`: a check box's new state (0 or 1), a list's chosen index, the slider's position;
-    // 0 for a button.
-    using ControlHandler = std::function<void(int control, int value)>;
+    // 0 for a button. `settled` is false only for the steps of a slider while the pointer
+    // drags it; the position it is let go at comes once more, settled.
+    using ControlHandler = std::function<void(int control, int value, bool settled)>;
 
     // `picture_png` is drawn at the top at its own size; a picture that cannot be decoded is
     // left out (diagnosed). The window starts hidden.
