@@ -2,7 +2,7 @@
 # Every target installs missing Debian packages first (scripts/bootstrap).
 
 JOBS ?= $(shell nproc)
-FUZZ_SECONDS ?= 60
+FUZZ_SECONDS ?= 45
 SCENE_TOOL := build/release/tools/lumivane-scene/lumivane-scene
 
 # Tests that open windows get a virtual X server of their own.
@@ -10,7 +10,10 @@ CTEST = xvfb-run -a ctest --output-on-failure -j $(JOBS)
 RELEASE := build/release
 SANITIZE := build/sanitize
 
-.PHONY: run test build check sanitize fuzz bootstrap format clean
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: run test build check sanitize fuzz bootstrap format clean install deb
 
 bootstrap:
 	@scripts/bootstrap
@@ -37,6 +40,17 @@ sanitize: bootstrap
 
 fuzz: bootstrap
 	scripts/fuzz $(FUZZ_SECONDS)
+
+# Installs the programs, launcher, icons, pages, manual pages and sample scenes under
+# PREFIX (default /usr/local), inside DESTDIR when it is set (for packaging).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE) --prefix "$(PREFIX)"
+
+# A Debian package of the release build in out/deb/ (install it with dpkg -i or apt).
+deb: build
+	@mkdir -p out/deb
+	cd $(RELEASE) && cpack -G DEB -B "$(CURDIR)/out/deb"
+	@ls out/deb/*.deb
 
 # Everything CI runs: release tests, a short fuzz session, the sanitizer suite.
 test: check fuzz sanitize

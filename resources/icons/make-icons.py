@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Renders the tray icon lumivane.svg into the PNG sizes the player carries:
-lumivane-16.png, -22, -24, -32 and -48 beside this script. The PNGs are kept in
+"""Renders the tray icon lumivane.svg into the PNG sizes the player carries and
+installs into the icon theme: lumivane-16.png, -22, -24, -32, -48 (the tray
+icon's) and -64, -128, -256 (the launcher's) beside this script. The PNGs are kept in
 the repository, so building the player needs none of this; run the script again
 after changing the SVG.
 
@@ -17,7 +18,7 @@ gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SIZES = (16, 22, 24, 32, 48)
+SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 
 def write_png(path, pixbuf):
