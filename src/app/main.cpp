@@ -44,8 +44,10 @@ constexpr int kFailed = 1;
 constexpr int kBadArguments = 2;
 constexpr std::uint32_t kSceneResource = 107;
 
+// Why the player cannot start or the command failed: on standard error, or in the journal
+// when the desktop started the player and standard error leads nowhere.
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "lumivane: %s\n", message.c_str());
+    Warn(message);
     return kFailed;
 }
 
