@@ -79,7 +79,7 @@ TEST_F(PlayerSoundTest, MusicListPlaysInTurnForever) {
     PlayerSound sound(kFakeOutput);
     sound.Start();
     sound.StartMusic({OnDisk(one), Embedded(u"C:\\Music\\two.ogg", ReadBytes(two))});
-    const fs::path written = sound.temporaryFiles().path() / "two.ogg";
+    const fs::path written = sound.temporaryFiles().path() / "1" / "two.ogg";
     EXPECT_EQ(sound.playlist()->files(), (std::vector<fs::path>{one, written}));
     EXPECT_EQ(Observe(sound, 5), (std::vector<fs::path>{one, written, one, written, one}));
 }
@@ -172,7 +172,7 @@ TEST_F(PlayerSoundTest, StartStopAndEnd) {
         EXPECT_EQ(sound.music()->volume(), -2000);
         sound.StartMusic({Embedded(u"song.wav", ReadBytes(SoxTone("s.wav", 5, 440)))});
         directory = sound.temporaryFiles().path();
-        ASSERT_TRUE(fs::is_regular_file(directory / "song.wav"));
+        ASSERT_TRUE(fs::is_regular_file(directory / "0" / "song.wav"));
 
         sound.Stop();
         EXPECT_EQ(sound.device()->masterVolume(), 0);
