@@ -87,7 +87,7 @@ TEST_F(Slideshow, FadesAndSwitchesInOrder) {
 // A player left running for a week fades and switches on the same frames as
 // in its first minute.
 TEST_F(Slideshow, AWeekInFadesAndSwitchesAsInTheFirstMinute) {
-    auto run = [this](double start) {
+    auto run = [](double start) {
         DS_SlideShow_Light fresh;
         for (int i = 0; i < 2; ++i) {
             fresh.slides.push_back(MakeSlide(2, 3, 2));
