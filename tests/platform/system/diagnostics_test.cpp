@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 
 namespace lumivane {
@@ -59,8 +59,9 @@ TEST(Diagnostics, WarningsAlwaysDiagnosticsOnlyWhenAskedFor) {
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
     std::ifstream in(file);
-    const std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(said, "lumivane: the settings cannot be saved\nlumivane: a detail asked for\n");
+    std::stringstream said;
+    said << in.rdbuf();
+    EXPECT_EQ(said.str(), "lumivane: the settings cannot be saved\nlumivane: a detail asked for\n");
     std::filesystem::remove(file);
 }
 
