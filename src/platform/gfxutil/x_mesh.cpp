@@ -227,6 +227,9 @@ class Scanner {
             if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
                 t.kind = TokenKind::Number;
                 t.integer = true;
+                const bool negative = c == '-';
+                if (c == '-' || c == '+')
+                    ++pos_;
                 while (pos_ < data_.size()) {
                     const char d = static_cast<char>(data_[pos_]);
                     if (d >= '0' && d <= '9') {
@@ -239,6 +242,9 @@ class Scanner {
                     }
                     ++pos_;
                 }
+                // The importer reads a count written negative as unsigned: a huge one.
+                if (negative && t.integer && t.value != 0)
+                    t.value = uint64_t{1} << 40;
                 return t;
             }
             ++pos_;  // separators and anything the importer will judge
@@ -409,6 +415,16 @@ struct Builder {
 
 // Per-vertex normals: the unit normals of the faces using the vertex, each
 // weighted by the face's angle at that vertex.
+bool hasFaceWithoutCorners(const aiScene& scene) {
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        const aiMesh& part = *scene.mMeshes[m];
+        for (unsigned f = 0; f < part.mNumFaces; ++f)
+            if (part.mFaces[f].mNumIndices == 0)
+                return true;
+    }
+    return false;
+}
+
 void computeNormals(std::vector<MeshVertex>& vertices, std::span<const uint32_t> indices) {
     std::vector<Vector3> sum(vertices.size());
     for (size_t f = 0; f + 2 < indices.size(); f += 3) {
@@ -581,10 +597,21 @@ std::optional<XMesh> loadXMesh(std::span<const uint8_t> bytes, std::string* erro
     }
 
     Assimp::Importer importer;
-    const unsigned flags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-                           aiProcess_ValidateDataStructure | aiProcess_MakeLeftHanded |
-                           aiProcess_FlipUVs | aiProcess_FlipWindingOrder;
-    const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), flags, "x");
+    const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(),
+                                                       aiProcess_ValidateDataStructure, "x");
+    if (!scene || !scene->mRootNode) {
+        fail(error, importer.GetErrorString());
+        return std::nullopt;
+    }
+    // The reader takes a face without corners for a polygon, and the triangulation then
+    // aborts the process on the mesh: such data is refused before it gets there.
+    if (hasFaceWithoutCorners(*scene)) {
+        fail(error, "a face without corners");
+        return std::nullopt;
+    }
+    scene = importer.ApplyPostProcessing(aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
+                                         aiProcess_MakeLeftHanded | aiProcess_FlipUVs |
+                                         aiProcess_FlipWindingOrder);
     if (!scene || !scene->mRootNode) {
         fail(error, importer.GetErrorString());
         return std::nullopt;

@@ -293,6 +293,12 @@ std::vector<Bytes> damagedMeshes() {
         fromText("xof 0302txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; "
                  "1; 3; 0,1,7;; }\n"),
         fromText("xof 0302txt 0032\nFrame Empty { }\n"),
+        // A count written negative, which the importer reads as a huge unsigned one.
+        fromText("xof 0302txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; "
+                 "-1; 3; 0,1,2;; }\n"),
+        // A face without corners: Assimp's triangulation aborted the process on it.
+        fromText("xof 0302txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; "
+                 "2; 3; 0,1,2;, 0;; }\n"),
     };
 }
 
