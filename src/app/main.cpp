@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,19 +19,19 @@
 #include "app/player_sound.h"
 #include "app/player_ui.h"
 #include "app/scene_host.h"
+#include "app/scene_source.h"
 #include "app/settings.h"
 #include "document/format_error.h"
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_device.h"
-#include "platform/system/appended_scene.h"
-#include "platform/system/autostart.h"
 #include "platform/system/control_client.h"
 #include "platform/system/control_service.h"
 #include "platform/system/diagnostics.h"
 #include "platform/system/frame_loop.h"
-#include "platform/system/regular_file.h"
 #include "platform/system/resource_module.h"
+#include "platform/system/termination_signals.h"
 #include "platform/ui/message_box.h"
+#include "platform/x11/connection_loss.h"
 #include "platform/x11/display_kind.h"
 #include "platform/x11/wallpaper_window.h"
 
@@ -42,7 +43,6 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kBadArguments = 2;
-constexpr std::uint32_t kSceneResource = 107;
 
 // Why the player cannot start or the command failed: on standard error, or in the journal
 // when the desktop started the player and standard error leads nowhere.
@@ -75,33 +75,6 @@ int SendCommand(PlayerCommand command) {
     return 0;
 }
 
-// The document to play: a file named on the command line, a document
-// carried at the end of this executable, or the built-in scene. Empty when
-// the named file cannot be read (only regular files up to 256 MiB are).
-std::optional<std::vector<std::uint8_t>> SceneDocumentBytes(const PlayerOptions& options) {
-    if (options.scene) {
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        if (!ReadRegularFile(options.scene->string(), bytes, error)) {
-            Diagnose("the scene " + options.scene->string() + " cannot be read: " + error);
-            return std::nullopt;
-        }
-        return bytes;
-    }
-    if (const std::optional<std::filesystem::path> self = ExecutablePath()) {
-        if (auto carried = ReadAppendedScene(*self)) {
-            return carried;
-        }
-    }
-    const ResourceModule* own = FindResourceModule(u"");
-    const auto builtIn =
-        own != nullptr ? own->Find(ResourceType::Picture, kSceneResource) : std::nullopt;
-    if (!builtIn) {
-        return std::nullopt;
-    }
-    return std::vector<std::uint8_t>(builtIn->begin(), builtIn->end());
-}
-
 int Play(const PlayerOptions& options) {
     if (options.delayStart) {
         ::sleep(5);  // started at login: let the desktop settle first
@@ -115,6 +88,20 @@ int Play(const PlayerOptions& options) {
                 "start Lumivane in an X11 session (or with Xwayland's DISPLAY set)");
         case x11::DisplayKind::NoDisplay:
             return Fail("no display: set DISPLAY to the X11 display to play on");
+    }
+
+    // A scene file is checked before the running copy is asked to quit, so
+    // that a mistyped name leaves the wallpaper that plays alone.
+    std::optional<std::vector<std::uint8_t>> document;
+    if (options.scene) {
+        std::string why;
+        document = ReadSceneFile(*options.scene, &why);
+        if (!document) {
+            Warn(why);
+            return SceneFailed();
+        }
+    } else {
+        document = OwnSceneDocument();
     }
 
     // First, so that it quiets the audio libraries before any thread starts
@@ -144,6 +131,10 @@ int Play(const PlayerOptions& options) {
         }
     });
 
+    // Ended by the system or from a terminal as by "Exit".
+    int exitStatus = 0;
+    const TerminationSignals signals([&](int) { loop->Quit(); });
+
     // The copy already running quits, and this one takes over.
     std::string error;
     const std::unique_ptr<ControlService> control = ControlService::Start(
@@ -164,7 +155,15 @@ int Play(const PlayerOptions& options) {
             .resume =
                 [&] {
                     if (host && host->state() == HostState::Suspended) {
-                        host->Resume(FrameLoop::Now());
+                        try {
+                            host->Resume(FrameLoop::Now());
+                        } catch (const std::exception& failure) {
+                            Diagnose(std::string("resuming failed: ") + failure.what());
+                            SceneFailed();
+                            exitStatus = kFailed;
+                            loop->Quit();
+                            return;
+                        }
                         sound.Start();
                         if (const auto* music = host->audioFiles()) {
                             sound.StartMusic(*music);
@@ -217,7 +216,6 @@ int Play(const PlayerOptions& options) {
     Diagnose("playing on a " + std::to_string(rect.width) + " x " + std::to_string(rect.height) +
              " window");
 
-    const std::optional<std::vector<std::uint8_t>> document = SceneDocumentBytes(options);
     if (!document) {
         return SceneFailed();
     }
@@ -254,6 +252,9 @@ int Play(const PlayerOptions& options) {
                       .quit = [&] { loop->Quit(); },
                   });
 
+    // Set after GTK has opened its display, which replaces the handler.
+    x11::ExitWhenTheDisplayIsLost([&sound] { sound.RemoveTemporaryFiles(); });
+
     loop->WatchInput(window->connectionFd(), handleWindowEvents);
     loop->Arm(settings.FrameIntervalMs());
     loop->Run();
@@ -261,7 +262,8 @@ int Play(const PlayerOptions& options) {
     ui.reset();  // the tray icon goes first
     host.reset();
     sound.Stop();
-    return 0;
+    x11::ExitWhenTheDisplayIsLost({});
+    return exitStatus;
 }
 
 }  // namespace
@@ -290,5 +292,11 @@ int main(int argc, char** argv) {
         return SendCommand(options.command);
     }
     SetOwnResources(PlayerResources());
-    return Play(options);
+    try {
+        return Play(options);
+    } catch (const std::exception& failure) {
+        // Whatever failed while starting (memory, a library), the user gets the one message.
+        Diagnose(std::string("start-up failed: ") + failure.what());
+        return SceneFailed();
+    }
 }

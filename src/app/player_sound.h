@@ -61,6 +61,8 @@ class PlayerSound {
     std::int32_t masterLevel() const { return masterLevel_; }
     std::int32_t musicLevel() const { return musicLevel_; }
     const PrivateTempDir& temporaryFiles() const { return temp_; }
+    // For an exit that skips the destructors (the display was lost).
+    void RemoveTemporaryFiles() { temp_.Remove(); }
 
   private:
     void ApplyLevels();

@@ -5,12 +5,17 @@ settings.
 
 Run: python3 player_test.py PLAYER SCENE_TOOL SCENES_DIR [unittest arguments]"""
 
+import base64
 import configparser
+import io
+import json
 import os
+import signal
 import subprocess
 import sys
 import time
 import unittest
+import wave
 
 from desktop_session import DesktopSession, cpu_seconds
 
@@ -275,6 +280,95 @@ class Packing(PlayerSession):
                                 capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 1)
         self.assertFalse(os.path.exists(damaged + ".player"))
+
+
+def music_scene(session):
+    """The red `fit` scene with one embedded music file, which the player writes into its
+    private temporary folder while it plays."""
+    out = subprocess.run([TOOL, "dump", os.path.join(SCENES, "fit.dds")], capture_output=True,
+                         text=True, timeout=60, check=True).stdout
+    scene = json.loads(out)
+    sound = io.BytesIO()
+    with wave.open(sound, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(8000)
+        w.writeframes(b"\0\0" * 8000)
+    data = sound.getvalue()
+    scene["root"]["audioFiles"] = [{
+        "class": "DS_AudioFile", "version": 1, "title": "Quiet",
+        "file": {"name": "C:\\Music\\quiet.wav", "size": len(data),
+                 "base64": base64.b64encode(data).decode()}}]
+    source = os.path.join(session.home, "music.json")
+    with open(source, "w") as f:
+        json.dump(scene, f)
+    document = os.path.join(session.home, "music.dds")
+    subprocess.run([TOOL, "build", source, "-o", document], capture_output=True, timeout=60,
+                   check=True)
+    return document
+
+
+class Leaving(PlayerSession):
+    """Signals and a lost display end the player cleanly; a scene file that cannot be played
+    leaves the running copy alone."""
+
+    def setUp(self):
+        super().setUp()
+        self.temp = os.path.join(self.session.home, "tmp")
+        os.makedirs(self.temp)
+        self.session.env["TMPDIR"] = self.temp
+        self.scene = music_scene(self.session)
+
+    def start_with_music(self):
+        player = self.start_player("--scene", self.scene)
+        self.wait_running()
+        self.session.wait_for(lambda: os.listdir(self.temp), "the music's temporary folder")
+        return player
+
+    def test_termination_signals_end_like_exit(self):
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=number):
+                player = self.start_with_music()
+                player.send_signal(number)
+                self.assertEqual(player.wait(timeout=15), 0, player.stderr.read())
+                self.assertEqual(os.listdir(self.temp), [])
+
+    def test_a_lost_display_removes_the_temporary_folder(self):
+        player = self.start_with_music()
+        xvfb = self.session.processes[0]
+        xvfb.kill()
+        xvfb.wait()
+        self.assertEqual(player.wait(timeout=15), 1)
+        self.assertIn("connection to the X display", player.stderr.read())
+        self.assertEqual(os.listdir(self.temp), [])
+
+    def test_a_scene_that_cannot_play_leaves_the_running_player_alone(self):
+        player = self.start_player()
+        self.wait_running()
+        missing = os.path.join(self.session.home, "missing.dds")
+        damaged = os.path.join(self.session.home, "damaged.dds")
+        with open(damaged, "wb") as f:
+            f.write(b"not a scene")
+        for path, reason in ((missing, "No such file or directory"),
+                             (self.session.home, "not a regular file"),
+                             (damaged, "is not a scene document")):
+            with self.subTest(reason=reason):
+                second = self.start_player("--scene", path)
+                self.session.wait_for(lambda: self.session.window("Brevanta"), "the message box")
+                self.session.wait_for(lambda: self.close_message(second), "the message to close")
+                self.assertEqual(second.returncode, 1)
+                self.assertIn(reason, second.stderr.read())
+                self.assertIsNone(player.poll())
+        frames = self.status()[1]
+        self.session.wait_for(lambda: self.status()[1] > frames, "the first player's frames")
+        self.quit_player(player)
+
+    def close_message(self, player):
+        self.session.run(["wmctrl", "-c", "Brevanta"])
+        try:
+            return player.wait(timeout=0.5) is not None
+        except subprocess.TimeoutExpired:
+            return False
 
 
 class NoBus(PlayerSession):

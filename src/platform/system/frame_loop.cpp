@@ -57,6 +57,9 @@ gboolean DispatchDeadline(GSource* source, GSourceFunc, gpointer) {
 GSourceFuncs deadline_funcs = {PrepareDeadline, CheckDeadline, DispatchDeadline,
                                nullptr,         nullptr,       nullptr};
 
+// Below GTK's redraw (G_PRIORITY_HIGH_IDLE + 20) and its idle work, above the frame timer.
+constexpr gint kLateFramePriority = G_PRIORITY_DEFAULT_IDLE;
+
 void SetDeadline(GSource* source, gint64 deadline_us) {
     AsDeadline(source)->deadline_us = deadline_us;
 }
@@ -97,7 +100,20 @@ struct FrameLoop::Impl {
             return;
         }
         ArmAt(g_get_monotonic_time());
+        RenderFrame();
+    }
+
+    // A frame that ends past the next frame's time makes the rule ready again at once; at its
+    // usual priority it would then run on every iteration and starve GTK's layout and redraw
+    // (and idle work) for as long as frames stay late. So after a late frame the rule waits
+    // below them, and takes its usual place again once a frame ends in time.
+    void RenderFrame() {
         on_frame();
+        const bool late = g_get_monotonic_time() >= next_frame_us;
+        const gint priority = late ? kLateFramePriority : G_PRIORITY_DEFAULT;
+        if (g_source_get_priority(pacer) != priority) {
+            g_source_set_priority(pacer, priority);
+        }
     }
 
     void NextFrameRule() {
@@ -108,7 +124,7 @@ struct FrameLoop::Impl {
         if (now_us > next_frame_us) {
             next_frame_us = now_us + IntervalUs();
             SetDeadline(pacer, next_frame_us + 1);
-            on_frame();
+            RenderFrame();
         } else {
             SetDeadline(pacer, next_frame_us + 1);
         }

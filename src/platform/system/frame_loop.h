@@ -8,7 +8,9 @@
 // every loop iteration, if now is past the next-frame time, the next-frame time becomes
 // now + 1 interval and a frame is rendered: frames normally come from the timer, and the
 // loop renders only when timer ticks are late. The timer has low priority (below input and
-// bus messages), so a busy loop starves it and the next-frame rule takes over.
+// bus messages), so a busy loop starves it and the next-frame rule takes over. When frames
+// run late (a frame costs more than the interval), the rule drops below GTK's redraw and
+// idle priorities until a frame ends in time again, so dialogs and menus keep repainting.
 //
 // Idle cost. A loop that looks every 5 ms would wake 200 times a second for nothing. Here
 // the next-frame rule is a source whose deadline is the next-frame time, so the loop wakes

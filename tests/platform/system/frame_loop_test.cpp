@@ -1,11 +1,14 @@
 #include "platform/system/frame_loop.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <ostream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace lumivane {
 namespace {
@@ -109,6 +112,38 @@ TEST(FrameLoop, FramesKeepTheIntervalWhileInputStarvesTheTimer) {
     EXPECT_GE(frames, 25);
     EXPECT_LE(frames, 55);
     EXPECT_GT(inputs, frames);
+}
+
+TEST(FrameLoop, LateFramesLeaveRoomForRedraws) {
+    // Every frame costs more than its interval. A redraw queued during a frame, at GTK's
+    // redraw priority, runs before the next frame instead of waiting for frames to catch up.
+    constexpr gint kRedrawPriority = G_PRIORITY_HIGH_IDLE + 20;
+    int frames = 0;
+    std::vector<int> redrawn_after;  // the frame count each redraw saw
+    FrameLoop loop([&] {
+        ++frames;
+        std::this_thread::sleep_for(25ms);
+        if (frames >= 6) {
+            loop.Quit();
+            return;
+        }
+        GSource* redraw = g_idle_source_new();
+        g_source_set_priority(redraw, kRedrawPriority);
+        g_source_set_callback(
+            redraw,
+            [](gpointer data) {
+                auto* state = static_cast<std::pair<std::vector<int>*, int*>*>(data);
+                state->first->push_back(*state->second);
+                return G_SOURCE_REMOVE;
+            },
+            new std::pair<std::vector<int>*, int*>(&redrawn_after, &frames),
+            [](gpointer data) { delete static_cast<std::pair<std::vector<int>*, int*>*>(data); });
+        g_source_attach(redraw, nullptr);
+        g_source_unref(redraw);
+    });
+    loop.Arm(10);
+    loop.Run();
+    EXPECT_EQ(redrawn_after, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST(FrameLoop, ArmedLoopWakesOncePerFrame) {
