@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/frame_plan.h"
 #include "app/player_sound.h"
 #include "app/player_ui.h"
 #include "app/scene_host.h"
@@ -107,27 +108,83 @@ int Play(const PlayerOptions& options) {
     // First, so that it quiets the audio libraries before any thread starts
     // and goes after the scene.
     PlayerSound sound;
-    std::unique_ptr<FrameLoop> loop;
-    std::unique_ptr<SceneHost> host;
-    std::unique_ptr<PlayerUi> ui;
     // Read lazily; made here so the control handlers can use it.
     Settings settings;
+    // Declared in the order they are made; each goes before what it uses.
     std::unique_ptr<x11::WallpaperWindow> window;
+    std::unique_ptr<gfx::GlContext> context;
+    std::unique_ptr<gfx::Device> device;
+    std::unique_ptr<SceneHost> host;
+    std::unique_ptr<FrameLoop> loop;
+    std::unique_ptr<PlayerUi> ui;
+
+    // Frames, their interval and the music follow whether anyone can see the
+    // wallpaper, the power source and the settings; asked again on each change.
+    FrameConditions conditions;
+    bool musicPaused = false;
+    const auto replan = [&] {
+        if (!window || !host) {
+            return;
+        }
+        conditions.suspended = host->state() == HostState::Suspended;
+        conditions.covered = window->covered();
+        conditions.blanked = window->blanked();
+        conditions.intervalMs = settings.FrameIntervalMs();
+        conditions.refreshHz = window->refreshHz();
+        conditions.onBatterySetting = settings.OnBattery();
+        conditions.pauseMusicSetting = settings.PauseMusic() != 0;
+        const FramePlan plan = PlanFrames(conditions);
+        if (!plan.frames) {
+            if (loop->Armed()) {
+                loop->Stop();
+                Diagnose("frames pause: nothing of the wallpaper can be seen, or on battery");
+            }
+        } else if (!loop->Armed() || loop->IntervalMs() != plan.intervalMs) {
+            loop->Arm(plan.intervalMs);
+            Diagnose("frames every " + std::to_string(plan.intervalMs) + " ms");
+        }
+        if (plan.musicPaused != musicPaused) {
+            musicPaused = plan.musicPaused;
+            sound.PauseMusic(musicPaused);
+        }
+    };
+    // The scene's size and where its frames go follow the monitors.
+    const auto applyLayout = [&] {
+        const x11::WallpaperLayout& layout = window->layout();
+        std::vector<gfx::Rect> areas;
+        for (const x11::ScreenRect& r : layout.presentAt) {
+            areas.push_back({r.x, r.y, r.x + static_cast<std::int32_t>(r.width),
+                             r.y + static_cast<std::int32_t>(r.height)});
+        }
+        device->setPresentAreas(areas);
+        if (host) {
+            host->Resize(layout.sceneWidth, layout.sceneHeight);
+        } else {
+            device->reset(layout.sceneWidth, layout.sceneHeight);
+        }
+    };
+    const auto applyWindowChanges = [&](const x11::WindowChanges& changes) {
+        if (changes.layout) {
+            applyLayout();
+        }
+        if (changes.seen || changes.layout) {
+            replan();
+        }
+    };
     // Window events first: the OpenGL context shares the X connection and may
     // have queued some that the descriptor watch never sees.
     const auto handleWindowEvents = [&] {
-        if (window && host && window->ProcessEvents().resized) {
-            const x11::ScreenRect now = window->rect();
-            host->Resize(now.width, now.height);
+        if (window && host) {
+            applyWindowChanges(window->ProcessEvents());
         }
     };
     loop = std::make_unique<FrameLoop>([&] {
         handleWindowEvents();
-        if (host) {
+        if (host && loop->Armed()) {
             host->RenderFrame(FrameLoop::Now());
         }
         if (window) {
-            window->KeepBelow();
+            window->KeepInPlace();
         }
     });
 
@@ -145,7 +202,8 @@ int Play(const PlayerOptions& options) {
                     if (host && host->state() == HostState::Running) {
                         host->Suspend(FrameLoop::Now());
                         sound.Stop();
-                        loop->Stop();
+                        musicPaused = false;
+                        replan();
                         window->Hide();
                         if (ui) {
                             ui->SetTrayIconVisible(false);
@@ -173,7 +231,7 @@ int Play(const PlayerOptions& options) {
                             ui->SetTrayIconVisible(true);
                         }
                         // A priority chosen while suspended takes effect now.
-                        loop->Arm(settings.FrameIntervalMs());
+                        replan();
                     }
                 },
             .status =
@@ -195,7 +253,8 @@ int Play(const PlayerOptions& options) {
         return Fail(error);
     }
 
-    window = x11::WallpaperWindow::Create(&error);
+    window = x11::WallpaperWindow::Create(&error, nullptr,
+                                          static_cast<x11::MonitorMode>(settings.Monitors()));
     if (!window) {
         return Fail(error);
     }
@@ -204,17 +263,19 @@ int Play(const PlayerOptions& options) {
     sound.Start();
     sound.SetVolume(settings.SoundVolume(), settings.Mute() != 0);
 
-    const x11::ScreenRect rect = window->rect();
-    const std::unique_ptr<gfx::GlContext> context =
-        gfx::createX11WindowContext(window->xlibDisplay(), window->xid());
-    const std::unique_ptr<gfx::Device> device = context ? gfx::createGlDevice(*context) : nullptr;
+    context = gfx::createX11WindowContext(window->xlibDisplay(), window->xid());
+    device = context ? gfx::createGlDevice(*context) : nullptr;
     if (!device) {
         return Fail(
             "cannot draw: no OpenGL 3.3 on this display (Mesa's libgl1-mesa-dri and "
             "libegl-mesa0 provide it)");
     }
-    Diagnose("playing on a " + std::to_string(rect.width) + " x " + std::to_string(rect.height) +
-             " window");
+    applyLayout();
+    Diagnose("playing on a " + std::to_string(window->rect().width) + " x " +
+             std::to_string(window->rect().height) + " window, the scene at " +
+             std::to_string(window->layout().sceneWidth) + " x " +
+             std::to_string(window->layout().sceneHeight) + " on " +
+             std::to_string(window->layout().presentAt.size()) + " monitor(s)");
 
     if (!document) {
         return SceneFailed();
@@ -239,12 +300,7 @@ int Play(const PlayerOptions& options) {
     ui = std::make_unique<PlayerUi>(
         settings, PlayerControls{
                       .set_picture_position = [&](int mode) { host->SetPicturePosition(mode); },
-                      .set_frame_interval =
-                          [&](int ms) {
-                              if (host->state() == HostState::Running) {
-                                  loop->Arm(ms);
-                              }
-                          },
+                      .set_frame_interval = [&](int) { replan(); },
                       .apply_sound = [&](int volume, bool mute) { sound.SetVolume(volume, mute); },
                       .set_icon_smoothing = [&](bool on) { host->SetIconSmoothing(on); },
                       .desktop_icons_shown = {},
@@ -256,7 +312,7 @@ int Play(const PlayerOptions& options) {
     x11::ExitWhenTheDisplayIsLost([&sound] { sound.RemoveTemporaryFiles(); });
 
     loop->WatchInput(window->connectionFd(), handleWindowEvents);
-    loop->Arm(settings.FrameIntervalMs());
+    replan();
     loop->Run();
 
     ui.reset();  // the tray icon goes first

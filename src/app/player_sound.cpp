@@ -54,6 +54,12 @@ void PlayerSound::StartMusic(const std::vector<DS_AudioFile>& files) {
     playlist_->Start(PrepareMusicFiles(files, temp_));
 }
 
+void PlayerSound::PauseMusic(bool paused) {
+    if (music_) {
+        music_->SetPaused(paused);
+    }
+}
+
 void PlayerSound::Stop() {
     if (device_) {
         device_->SetMasterVolume(0);

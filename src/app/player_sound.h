@@ -52,6 +52,8 @@ class PlayerSound {
     // For suspend and exit: the master level goes to full and the output
     // stops, then the music stops.
     void Stop();
+    // While nothing of the wallpaper can be seen: the music holds where it is.
+    void PauseMusic(bool paused);
 
     // What plays, for tests and diagnostics; null before Start().
     audio::SoundDevice* device() const { return device_.get(); }

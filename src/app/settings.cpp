@@ -19,7 +19,7 @@ struct ValueInfo {
 };
 
 // In the order of Settings::Key.
-constexpr std::array<ValueInfo, 7> kValues = {{
+constexpr std::array<ValueInfo, 10> kValues = {{
     {"Show dialog", 1, 0, 1},
     {"Sleep time", 1, 0, 2},
     {"PicPos", 2, 0, 2},
@@ -27,6 +27,9 @@ constexpr std::array<ValueInfo, 7> kValues = {{
     {"Mute", 1, 0, 1},
     {"Language", 0, 0, 3},
     {"Icon smoothing", 0, 0, 1},
+    {"Monitors", 1, 0, 2},
+    {"Pause music", 1, 0, 1},
+    {"On battery", 1, 0, 2},
 }};
 
 constexpr const char* kGroup = "Settings";
@@ -95,6 +98,15 @@ int Settings::Language() const {
 int Settings::IconSmoothing() const {
     return Get(kIconSmoothing);
 }
+int Settings::Monitors() const {
+    return Get(kMonitors);
+}
+int Settings::PauseMusic() const {
+    return Get(kPauseMusic);
+}
+int Settings::OnBattery() const {
+    return Get(kOnBattery);
+}
 
 void Settings::SetShowDialog(int value) {
     Set(kShowDialog, value);
@@ -116,6 +128,15 @@ void Settings::SetLanguage(int value) {
 }
 void Settings::SetIconSmoothing(int value) {
     Set(kIconSmoothing, value);
+}
+void Settings::SetMonitors(int value) {
+    Set(kMonitors, value);
+}
+void Settings::SetPauseMusic(int value) {
+    Set(kPauseMusic, value);
+}
+void Settings::SetOnBattery(int value) {
+    Set(kOnBattery, value);
 }
 
 int Settings::FrameIntervalMs() const {

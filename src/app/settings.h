@@ -1,5 +1,5 @@
 #pragma once
-// The player's user settings: seven integers kept in the user's settings file.
+// The player's user settings: ten integers kept in the user's settings file.
 // Each value is read from the file the first time it is asked for and then
 // kept; a change goes into that cache and to the file at once, so the dialog,
 // the tray menu and the scene always agree. The player makes one Settings and
@@ -35,6 +35,9 @@ class Settings {
     int Mute() const;             // 0/1
     int Language() const;         // 0 English, 1 German, 2 French, 3 Spanish (0 for others)
     int IconSmoothing() const;    // 0 point, 1 linear filtering of the icon overlay
+    int Monitors() const;         // 0 span, 1 duplicate, 2 primary monitor only
+    int PauseMusic() const;       // 0/1: music holds while the wallpaper cannot be seen
+    int OnBattery() const;        // 0 as usual, 1 slower (60 ms frames), 2 pause
 
     void SetShowDialog(int value);
     void SetSleepTime(int value);
@@ -43,6 +46,9 @@ class Settings {
     void SetMute(int value);
     void SetLanguage(int value);
     void SetIconSmoothing(int value);
+    void SetMonitors(int value);
+    void SetPauseMusic(int value);
+    void SetOnBattery(int value);
 
     // 10, 30 or 60 ms for sleep time 0, 1 or 2.
     int FrameIntervalMs() const;
@@ -70,6 +76,9 @@ class Settings {
         kMute,
         kLanguage,
         kIconSmoothing,
+        kMonitors,
+        kPauseMusic,
+        kOnBattery,
         kKeyCount
     };
     struct Cached {

@@ -12,6 +12,7 @@ import time
 
 class DesktopSession:
     def __init__(self, width=640, height=480, window_manager=True, bus=True):
+        """window_manager: True or "openbox", "xfwm4", or False for none."""
         self.width = width
         self.height = height
         self.home = tempfile.mkdtemp(prefix="lumivane-desktop-")
@@ -37,8 +38,10 @@ class DesktopSession:
                 self._start_bus()
             else:
                 self.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(self.home, "no-bus")
-            if window_manager:
-                self._start_window_manager()
+            if window_manager == "xfwm4":
+                self._start_window_manager(["xfwm4", "--compositor=off", "--sm-client-disable"])
+            elif window_manager:
+                self._start_window_manager(["openbox", "--sm-disable"])
         except BaseException:
             self.close()
             raise
@@ -69,21 +72,21 @@ class DesktopSession:
             raise RuntimeError("dbus-daemon did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
-    def _start_window_manager(self):
-        # On a loaded machine openbox now and then never finishes starting;
-        # a second one is started then.
+    def _start_window_manager(self, argv):
+        # On a loaded machine a window manager now and then never finishes
+        # starting; a second one is started then.
         for attempt in range(3):
-            wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+            wm = subprocess.Popen(argv, env=self.env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.processes.append(wm)
             try:
                 self.wait_for(lambda: "window id" in self.run(
-                    ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), "openbox to start", 15.0)
+                    ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]), argv[0] + " to start", 15.0)
                 return
             except AssertionError:
                 wm.kill()
                 wm.wait()
-        raise AssertionError("openbox did not start")
+        raise AssertionError(argv[0] + " did not start")
 
     # -- helpers -----------------------------------------------------------
 

@@ -227,6 +227,19 @@ void MusicPlayer::Stop() {
     }
 }
 
+void MusicPlayer::SetPaused(bool paused) {
+    if (!impl_) {
+        return;
+    }
+    GstState current = GST_STATE_NULL;
+    GstState pending = GST_STATE_VOID_PENDING;
+    gst_element_get_state(impl_->playbin, &current, &pending, 0);
+    // A stopped or failed pipeline stays so.
+    if ((pending != GST_STATE_VOID_PENDING ? pending : current) >= GST_STATE_PAUSED) {
+        gst_element_set_state(impl_->playbin, paused ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+    }
+}
+
 void MusicPlayer::SetVolume(std::int32_t level) {
     volume_ = std::clamp(level, kSilence, kFullLevel);
     if (impl_) {

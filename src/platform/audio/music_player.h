@@ -47,6 +47,8 @@ class MusicPlayer {
     void Play(const std::filesystem::path& file);
     // Stops; no event follows.
     void Stop();
+    // Holds the file that plays where it is, and lets it go on; nothing when idle.
+    void SetPaused(bool paused);
 
     // Hundredths of a decibel, clamped to -10000 (silence) ... 0 (full);
     // takes effect at once, also while a file plays.

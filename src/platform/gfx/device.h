@@ -6,6 +6,7 @@
 // empty resource, or in a lost device, does nothing.
 
 #include <cstdint>
+#include <span>
 
 #include "platform/gfx/effect.h"
 #include "platform/gfx/image.h"
@@ -96,6 +97,10 @@ class Device {
                                         const void* vertices, uint32_t stride) = 0;
     // Shows the back buffer (swap interval one).
     virtual void present() = 0;
+    // Where present() puts the back buffer in the window (rows from the top),
+    // each rectangle scaled to its size: several show the same frame on
+    // several monitors. Empty, as at creation: once, unscaled, at the top left.
+    virtual void setPresentAreas(std::span<const Rect> areas) = 0;
 
     // Lost/reset cycle. reset() takes the new back-buffer size (0 keeps the
     // current one); managed resources survive it and states return to their

@@ -178,7 +178,16 @@ void GlDevice::present() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // Our back buffer is top row first; the window's framebuffer is bottom-up.
     const auto w = static_cast<GLint>(d.width), h = static_cast<GLint>(d.height);
-    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (presentAreas_.empty()) {
+        glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    const auto windowHeight = static_cast<GLint>(context_.height());
+    for (const Rect& area : presentAreas_) {
+        const bool scaled = area.right - area.left != w || area.bottom - area.top != h;
+        glBlitFramebuffer(0, 0, w, h, area.left, windowHeight - area.top, area.right,
+                          windowHeight - area.bottom, GL_COLOR_BUFFER_BIT,
+                          scaled ? GL_LINEAR : GL_NEAREST);
+    }
     // The back buffer has no alpha of its own (X8R8G8B8): what the drawing
     // left there must not make the window see-through under a compositor.
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);

@@ -243,6 +243,9 @@ class GlDevice final : public Device {
                                 const void* vertices, uint32_t stride) override;
 
     void present() override;
+    void setPresentAreas(std::span<const Rect> areas) override {
+        presentAreas_.assign(areas.begin(), areas.end());
+    }
 
     // Lost/reset -----------------------------------------------------------
 
@@ -300,6 +303,7 @@ class GlDevice final : public Device {
     void uploadEffectParameters(const GlEffect& effect, const GlEffectVariant& variant);
 
     GlContext& context_;
+    std::vector<Rect> presentAreas_;  // empty: once at the top left
     std::shared_ptr<GlLink> link_;
     std::shared_ptr<detail::DefaultPoolCount> defaultPool_ =
         std::make_shared<detail::DefaultPoolCount>();

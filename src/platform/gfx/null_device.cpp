@@ -402,6 +402,14 @@ void NullDevice::present() {
     record("present()");
 }
 
+void NullDevice::setPresentAreas(std::span<const Rect> areas) {
+    std::string list;
+    for (const Rect& r : areas)
+        list += text("%s(%d, %d, %d, %d)", list.empty() ? "" : ", ", r.left, r.top, r.right,
+                     r.bottom);
+    record("setPresentAreas(" + list + ")");
+}
+
 bool NullDevice::reset(uint32_t width, uint32_t height) {
     record(text("reset(%u, %u)", width, height));
     if (width == 0)

@@ -6,7 +6,7 @@
 
 #include <X11/Xlib.h>
 
-#include "platform/x11/primary_monitor.h"
+#include "platform/x11/screen_rect.h"
 
 namespace lumivane::x11 {
 

@@ -1,13 +1,14 @@
 #pragma once
-// Monitor rectangles through RandR: the monitor list (RandR 1.5) or the
-// active CRTCs (1.2 to 1.4). Without RandR there are no monitors and no
-// events. Queries are synchronous round trips; call them on changes only.
+// Monitors through RandR: the monitor list with its primary flag (RandR 1.5)
+// or the active CRTCs with the primary output's (1.2 to 1.4), and the
+// displays' refresh rate. Without RandR there are no monitors and no events.
+// Queries are synchronous round trips; call them on changes only.
 
 #include <X11/Xlib.h>
 
 #include <vector>
 
-#include "platform/x11/primary_monitor.h"
+#include "platform/x11/monitor_layout.h"
 
 namespace lumivane::x11 {
 
@@ -17,7 +18,10 @@ class RandRMonitors {
     void Init(Display* display, Window root);
     // True for the extension's screen, CRTC and output change events.
     bool IsChangeEvent(const XEvent& event) const;
-    std::vector<ScreenRect> Query() const;
+    std::vector<Monitor> Query() const;
+    // The lowest refresh rate of the active displays in hertz; 0 when no
+    // display reports one (virtual servers such as Xvfb).
+    double RefreshHz() const;
 
   private:
     Display* display_ = nullptr;

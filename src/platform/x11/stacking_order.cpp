@@ -73,13 +73,51 @@ void StackingOrder::Move(unsigned long id, int x, int y) {
     }
 }
 
+void StackingOrder::SetKind(unsigned long id, bool desktop, bool inputOnly, bool translucent) {
+    const auto it = FindIn(entries_, id);
+    if (it != entries_.end()) {
+        it->desktop = desktop;
+        it->inputOnly = inputOnly;
+        it->translucent = translucent;
+    }
+}
+
+bool StackingOrder::DesktopWindowAbove(unsigned long id) const {
+    const auto self = FindIn(entries_, id);
+    return self != entries_.end() && std::any_of(self + 1, entries_.end(), [](const Entry& e) {
+               return e.mapped && e.desktop;
+           });
+}
+
 bool StackingOrder::HidesAnything(unsigned long id) const {
     const auto self = FindIn(entries_, id);
     if (self == entries_.end())
         return false;
     return std::any_of(entries_.begin(), self, [&self](const Entry& below) {
-        return below.mapped && Overlaps(below.rect, self->rect);
+        return below.mapped && !below.desktop && !below.inputOnly &&
+               Overlaps(below.rect, self->rect);
     });
+}
+
+unsigned long StackingOrder::TopDesktopWindow(unsigned long id) const {
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        if (it->id != id && it->mapped && it->desktop)
+            return it->id;
+    }
+    return 0;
+}
+
+bool StackingOrder::Covered(unsigned long id, std::span<const ScreenRect> areas) const {
+    const auto self = FindIn(entries_, id);
+    if (self == entries_.end())
+        return false;
+    std::vector<ScreenRect> above;
+    for (auto it = self + 1; it != entries_.end(); ++it) {
+        if (it->mapped && !it->desktop && !it->inputOnly && !it->translucent)
+            above.push_back(it->rect);
+    }
+    return std::all_of(areas.begin(), areas.end(),
+                       [&above](const ScreenRect& area) { return Covers(above, area); });
 }
 
 }  // namespace lumivane::x11

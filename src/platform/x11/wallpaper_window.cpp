@@ -1,7 +1,9 @@
 #include "platform/x11/wallpaper_window.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/scrnsaver.h>
 
 #include <cstdlib>
 #include <vector>
@@ -27,7 +29,7 @@ std::string DisplayLabel(const char* displayName) {
 
 class WallpaperWindow::Impl {
   public:
-    explicit Impl(Display* display) : display_(display) {}
+    Impl(Display* display, MonitorMode mode) : display_(display), mode_(mode) {}
 
     ~Impl() {
         if (window_ != 0)
@@ -44,7 +46,14 @@ class WallpaperWindow::Impl {
         // the root's children. Property: a new window manager.
         XSelectInput(display_, root_,
                      StructureNotifyMask | SubstructureNotifyMask | PropertyChangeMask);
-        rect_ = PrimaryRect(randr_.Query(), ScreenWidth(), ScreenHeight());
+        int errorBase = 0;
+        if (XScreenSaverQueryExtension(display_, &screenSaverEvent_, &errorBase)) {
+            XScreenSaverSelectInput(display_, root_, ScreenSaverNotifyMask);
+        } else {
+            screenSaverEvent_ = -1;
+        }
+        layout_ = LayOut();
+        const ScreenRect& rect = layout_.window;
 
         XErrorTrap trap(display_);
         XSetWindowAttributes attributes{};
@@ -53,10 +62,10 @@ class WallpaperWindow::Impl {
         attributes.background_pixmap = None;
         attributes.border_pixel = 0;
         attributes.event_mask = StructureNotifyMask | ExposureMask;
-        window_ = XCreateWindow(display_, root_, rect_.x, rect_.y, rect_.width, rect_.height, 0,
+        window_ = XCreateWindow(display_, root_, rect.x, rect.y, rect.width, rect.height, 0,
                                 CopyFromParent, InputOutput, CopyFromParent,
                                 CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
-        WriteDesktopWindowProperties(display_, window_, atoms_, rect_);
+        WriteDesktopWindowProperties(display_, window_, atoms_, rect);
         if (trap.Failed()) {
             char text[256] = {};
             XGetErrorText(display_, trap.errorCode(), text, sizeof text);
@@ -70,23 +79,34 @@ class WallpaperWindow::Impl {
         }
         topLevel_ = window_;
         ReadStackingOrder();
+        refreshHz_ = randr_.RefreshHz();
         return true;
     }
 
     Display* display() const { return display_; }
     Window window() const { return window_; }
-    ScreenRect rect() const { return rect_; }
+    const WallpaperLayout& layout() const { return layout_; }
     bool visible() const { return visible_; }
+    bool covered() const { return covered_; }
+    bool blanked() const { return blanked_; }
+    double refreshHz() const { return refreshHz_; }
+
+    void SetMonitorMode(MonitorMode mode, WindowChanges& changes) {
+        if (mode == mode_)
+            return;
+        mode_ = mode;
+        FollowMonitors(changes);
+    }
 
     void Show() {
         if (visible_)
             return;
         WriteStateProperties(display_, window_, atoms_);
         XMapWindow(display_, window_);
-        XLowerWindow(display_, window_);
-        XFlush(display_);
         visible_ = true;
-        lowerRequested_ = true;
+        restackRequested_ = false;
+        KeepInPlace();
+        XFlush(display_);
     }
 
     void Hide() {
@@ -98,12 +118,34 @@ class WallpaperWindow::Impl {
         visible_ = false;
     }
 
-    void KeepBelow() {
-        if (!visible_ || lowerRequested_ || !stacking_.HidesAnything(topLevel_))
+    // Above the desktop manager's desktop windows, below everything else.
+    void KeepInPlace() {
+        if (!visible_ || restackRequested_)
             return;
-        XLowerWindow(display_, window_);
+        const bool desktopAbove = stacking_.DesktopWindowAbove(topLevel_);
+        if (!desktopAbove && !stacking_.HidesAnything(topLevel_))
+            return;
+        const Window desktop = stacking_.TopDesktopWindow(topLevel_);
+        if (desktop == 0) {
+            XLowerWindow(display_, window_);
+        } else {
+            // Directly above the topmost desktop window. Without a window
+            // manager the server does it; a window manager gets the request
+            // and keeps its layers: a desktop-type window can go no higher
+            // than the top of the desktop layer.
+            XErrorTrap trap(display_);  // the sibling may be gone by now
+            XWindowChanges above{};
+            above.sibling = desktop;
+            above.stack_mode = Above;
+            if (WindowManagerPresent()) {
+                XReconfigureWMWindow(display_, window_, screen_, CWSibling | CWStackMode,
+                                     &above);
+            } else if (topLevel_ == window_) {
+                XConfigureWindow(display_, window_, CWSibling | CWStackMode, &above);
+            }
+        }
         XFlush(display_);
-        lowerRequested_ = true;
+        restackRequested_ = true;
     }
 
     WindowChanges ProcessEvents() {
@@ -115,16 +157,25 @@ class WallpaperWindow::Impl {
         }
         if (windowManagerAppeared_) {
             windowManagerAppeared_ = false;
-            WriteDesktopWindowProperties(display_, window_, atoms_, rect_);
+            WriteDesktopWindowProperties(display_, window_, atoms_, layout_.window);
             if (visible_) {
                 RequestDesktopStates(display_, root_, window_, atoms_);
-                XLowerWindow(display_, window_);
+                restackRequested_ = false;
+                KeepInPlace();
             }
             XFlush(display_);
         }
         if (monitorsChanged_) {
             monitorsChanged_ = false;
-            FollowPrimaryMonitor(changes);
+            FollowMonitors(changes);
+        }
+        if (stackingChanged_) {
+            stackingChanged_ = false;
+            const bool covered = stacking_.Covered(topLevel_, layout_.shown);
+            if (covered != covered_) {
+                covered_ = covered;
+                changes.seen = true;
+            }
         }
         return changes;
     }
@@ -146,14 +197,76 @@ class WallpaperWindow::Impl {
             for (unsigned i = 0; i < count; ++i) {
                 XWindowAttributes a;
                 if (XGetWindowAttributes(display_, children[i], &a)) {
-                    entries.push_back({children[i],
-                                       OuterRect(a.x, a.y, a.width, a.height, a.border_width),
-                                       a.map_state != IsUnmapped});
+                    StackingOrder::Entry entry{
+                        children[i], OuterRect(a.x, a.y, a.width, a.height, a.border_width),
+                        a.map_state != IsUnmapped};
+                    if (entry.mapped)
+                        Classify(entry, a);
+                    entries.push_back(entry);
                 }
             }
             XFree(children);
         }
         stacking_.Reset(std::move(entries));
+        stackingChanged_ = true;
+    }
+
+    bool HasDesktopType(Window window) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool desktop = false;
+        if (XGetWindowProperty(display_, window, atoms_.wmType, 0, 16, False, XA_ATOM, &type,
+                               &format, &count, &after, &data) == Success &&
+            data != nullptr) {
+            const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count && format == 32; ++i)
+                desktop = desktop || atoms[i] == atoms_.wmTypeDesktop;
+        }
+        if (data != nullptr)
+            XFree(data);
+        return desktop;
+    }
+
+    // A desktop-type window: the root's child itself, or the client window a
+    // window manager's frame holds (one or two levels down).
+    bool IsDesktopWindow(Window window, int depth) {
+        if (HasDesktopType(window))
+            return true;
+        if (depth == 0)
+            return false;
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        bool desktop = false;
+        if (XQueryTree(display_, window, &rootReturn, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !desktop; ++i)
+                desktop = IsDesktopWindow(children[i], depth - 1);
+            if (children != nullptr)
+                XFree(children);
+        }
+        return desktop;
+    }
+
+    void Classify(StackingOrder::Entry& entry, const XWindowAttributes& a) {
+        entry.inputOnly = a.c_class == InputOnly;
+        entry.translucent = a.depth == 32;
+        entry.desktop = entry.id != topLevel_ && !entry.inputOnly && IsDesktopWindow(entry.id, 2);
+    }
+
+    // Reads what a newly mapped root child is: a few round trips per window
+    // that appears, none per frame.
+    void ClassifyMapped(Window window) {
+        if (window == topLevel_)
+            return;
+        XErrorTrap trap(display_);
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display_, window, &a))
+            return;
+        StackingOrder::Entry entry{window, {}, true};
+        Classify(entry, a);
+        stacking_.SetKind(window, entry.desktop, entry.inputOnly, entry.translucent);
     }
 
     // The child of the root that holds the window: the window itself, or the
@@ -178,8 +291,12 @@ class WallpaperWindow::Impl {
         XErrorTrap trap(display_);
         XWindowAttributes a;
         if (XGetWindowAttributes(display_, window, &a)) {
-            stacking_.Add({window, OuterRect(a.x, a.y, a.width, a.height, a.border_width),
-                           a.map_state != IsUnmapped});
+            StackingOrder::Entry entry{
+                window, OuterRect(a.x, a.y, a.width, a.height, a.border_width),
+                a.map_state != IsUnmapped};
+            if (entry.mapped)
+                Classify(entry, a);
+            stacking_.Add(entry);
         }
     }
 
@@ -187,6 +304,15 @@ class WallpaperWindow::Impl {
         if (randr_.IsChangeEvent(event)) {
             XRRUpdateConfiguration(&event);
             monitorsChanged_ = true;
+            return;
+        }
+        if (screenSaverEvent_ >= 0 && event.type == screenSaverEvent_ + ScreenSaverNotify) {
+            const auto& notify = reinterpret_cast<const XScreenSaverNotifyEvent&>(event);
+            const bool blanked = notify.state != ScreenSaverOff;
+            if (blanked != blanked_) {
+                blanked_ = blanked;
+                changes.seen = true;
+            }
             return;
         }
         // Synthetic events (ICCCM withdraw notices) repeat what the server
@@ -202,7 +328,7 @@ class WallpaperWindow::Impl {
                     stacking_.SetRect(e.window,
                                       OuterRect(e.x, e.y, e.width, e.height, e.border_width));
                     stacking_.PlaceAbove(e.window, e.above);
-                    lowerRequested_ = false;
+                    StackingChanged();
                 }
                 break;
             }
@@ -211,22 +337,28 @@ class WallpaperWindow::Impl {
                 if (e.parent == root_) {
                     stacking_.Add(
                         {e.window, OuterRect(e.x, e.y, e.width, e.height, e.border_width), false});
+                    StackingChanged();
                 }
                 break;
             }
             case DestroyNotify:
-                if (event.xdestroywindow.event == root_)
+                if (event.xdestroywindow.event == root_) {
                     stacking_.Remove(event.xdestroywindow.window);
+                    StackingChanged();
+                }
                 break;
             case MapNotify:
                 if (event.xmap.event == root_ && fromServer) {
                     stacking_.SetMapped(event.xmap.window, true);
-                    lowerRequested_ = false;
+                    ClassifyMapped(event.xmap.window);
+                    StackingChanged();
                 }
                 break;
             case UnmapNotify:
-                if (event.xunmap.event == root_ && fromServer)
+                if (event.xunmap.event == root_ && fromServer) {
                     stacking_.SetMapped(event.xunmap.window, false);
+                    StackingChanged();
+                }
                 break;
             case ReparentNotify: {
                 const XReparentEvent& e = event.xreparent;
@@ -235,11 +367,12 @@ class WallpaperWindow::Impl {
                         ArriveAtRoot(e.window);
                     else
                         stacking_.Remove(e.window);
-                    lowerRequested_ = false;
+                    StackingChanged();
                 } else if (e.window == window_) {
                     const Window top = e.parent == root_ ? window_ : FindTopLevel(window_);
                     topLevel_ = top != 0 ? top : window_;
-                    lowerRequested_ = false;
+                    stacking_.SetKind(topLevel_, false, false, false);
+                    StackingChanged();
                 }
                 break;
             }
@@ -249,19 +382,21 @@ class WallpaperWindow::Impl {
                         stacking_.RaiseToTop(event.xcirculate.window);
                     else
                         stacking_.PlaceAbove(event.xcirculate.window, 0);
-                    lowerRequested_ = false;
+                    StackingChanged();
                 }
                 break;
             case GravityNotify:
-                if (event.xgravity.event == root_)
+                if (event.xgravity.event == root_) {
                     stacking_.Move(event.xgravity.window, event.xgravity.x, event.xgravity.y);
+                    StackingChanged();
+                }
                 break;
             case PropertyNotify:
                 if (event.xproperty.window == root_ &&
                     event.xproperty.atom == atoms_.supportingWmCheck &&
                     event.xproperty.state == PropertyNewValue) {
                     windowManagerAppeared_ = true;
-                    lowerRequested_ = false;
+                    restackRequested_ = false;
                 }
                 break;
             case Expose:
@@ -273,17 +408,46 @@ class WallpaperWindow::Impl {
         }
     }
 
-    void FollowPrimaryMonitor(WindowChanges& changes) {
-        const ScreenRect next = PrimaryRect(randr_.Query(), ScreenWidth(), ScreenHeight());
-        if (next == rect_)
+    void StackingChanged() {
+        restackRequested_ = false;
+        stackingChanged_ = true;
+    }
+
+    bool WindowManagerPresent() const {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool present = XGetWindowProperty(display_, root_, atoms_.supportingWmCheck, 0, 1,
+                                                False, XA_WINDOW, &type, &format, &count, &after,
+                                                &data) == Success &&
+                             count == 1;
+        if (data != nullptr)
+            XFree(data);
+        return present;
+    }
+
+    WallpaperLayout LayOut() const {
+        return LayOutWallpaper(randr_.Query(), mode_, ScreenWidth(), ScreenHeight());
+    }
+
+    void FollowMonitors(WindowChanges& changes) {
+        refreshHz_ = randr_.RefreshHz();
+        WallpaperLayout next = LayOut();
+        if (next == layout_)
             return;
-        rect_ = next;
-        WriteSizeHints(display_, window_, rect_);
-        XMoveResizeWindow(display_, window_, rect_.x, rect_.y, rect_.width, rect_.height);
+        const bool moved = next.window != layout_.window;
+        layout_ = std::move(next);
+        stackingChanged_ = true;  // the areas to look at changed
+        changes.layout = true;
+        if (!moved)
+            return;
+        const ScreenRect& rect = layout_.window;
+        WriteSizeHints(display_, window_, rect);
+        XMoveResizeWindow(display_, window_, rect.x, rect.y, rect.width, rect.height);
         // The owner resizes its drawing surface next; the server must know
         // the new size by then. Monitor changes are rare, so one round trip.
         XSync(display_, False);
-        changes.resized = true;
     }
 
     Display* display_;
@@ -294,15 +458,22 @@ class WallpaperWindow::Impl {
     DesktopAtoms atoms_{};
     RandRMonitors randr_;
     StackingOrder stacking_;
-    ScreenRect rect_;
+    MonitorMode mode_;
+    WallpaperLayout layout_;
+    double refreshHz_ = 0;
+    int screenSaverEvent_ = -1;
     bool visible_ = false;
-    bool lowerRequested_ = false;  // until the stacking order changes again
+    bool covered_ = false;
+    bool blanked_ = false;
+    bool restackRequested_ = false;  // until the stacking order changes again
+    bool stackingChanged_ = false;
     bool monitorsChanged_ = false;
     bool windowManagerAppeared_ = false;
 };
 
 std::unique_ptr<WallpaperWindow> WallpaperWindow::Create(std::string* error,
-                                                         const char* displayName) {
+                                                         const char* displayName,
+                                                         MonitorMode mode) {
     std::string ignored;
     if (error == nullptr)
         error = &ignored;
@@ -320,7 +491,7 @@ std::unique_ptr<WallpaperWindow> WallpaperWindow::Create(std::string* error,
                  "(DISPLAY and XAUTHORITY).";
         return nullptr;
     }
-    auto impl = std::make_unique<Impl>(display);
+    auto impl = std::make_unique<Impl>(display, mode);
     if (!impl->Init(error))
         return nullptr;
     return std::make_unique<WallpaperWindow>(PassKey{}, std::move(impl));
@@ -336,7 +507,24 @@ unsigned long WallpaperWindow::xid() const {
     return impl_->window();
 }
 ScreenRect WallpaperWindow::rect() const {
-    return impl_->rect();
+    return impl_->layout().window;
+}
+const WallpaperLayout& WallpaperWindow::layout() const {
+    return impl_->layout();
+}
+WindowChanges WallpaperWindow::SetMonitorMode(MonitorMode mode) {
+    WindowChanges changes;
+    impl_->SetMonitorMode(mode, changes);
+    return changes;
+}
+bool WallpaperWindow::covered() const {
+    return impl_->covered();
+}
+bool WallpaperWindow::blanked() const {
+    return impl_->blanked();
+}
+double WallpaperWindow::refreshHz() const {
+    return impl_->refreshHz();
 }
 void WallpaperWindow::Show() {
     impl_->Show();
@@ -347,8 +535,8 @@ void WallpaperWindow::Hide() {
 bool WallpaperWindow::visible() const {
     return impl_->visible();
 }
-void WallpaperWindow::KeepBelow() {
-    impl_->KeepBelow();
+void WallpaperWindow::KeepInPlace() {
+    impl_->KeepInPlace();
 }
 int WallpaperWindow::connectionFd() const {
     return ConnectionNumber(impl_->display());

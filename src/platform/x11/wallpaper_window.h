@@ -1,7 +1,8 @@
 #pragma once
-// The wallpaper on X11: one window of EWMH desktop type that covers the
-// primary monitor (the monitor at the screen's origin, else the whole
-// screen), stays below all other windows and never takes input or focus.
+// The wallpaper on X11: one window of EWMH desktop type over the monitors it
+// shows on (see monitor_layout.h), above the desktop manager's own desktop
+// windows (file managers that draw the desktop), below all other windows,
+// never taking input or focus.
 //
 // Contract: owns its own Xlib connection and the window; use it from one
 // thread. Create fails (null and a message) when the display does not open or
@@ -14,15 +15,21 @@
 // descriptor watch does not see them. With nothing pending, ProcessEvents()
 // is one non-blocking read and sends nothing to the server.
 //
-// Staying below: window managers keep a desktop-type window below the others;
-// without one (or with one that ignores the type) the window lowers itself.
-// It follows the stacking order of the root window's children from their
-// SubstructureNotify events (create, destroy, map, unmap, configure with its
-// sibling, circulate, reparent), read once with XQueryTree at start. So
-// KeepBelow(), called after each frame, answers "does the wallpaper hide any
-// mapped window?" from memory; only then it sends one XLowerWindow (with a
-// window manager, a restack request it handles), and not again until the
-// stacking order changes.
+// Staying in place: window managers keep desktop-type windows below the
+// others. The window follows the stacking order of the root window's
+// children from their SubstructureNotify events (create, destroy, map, unmap,
+// configure with its sibling, circulate, reparent), read once with XQueryTree
+// at start; a window is looked at (its type, or its client's in a frame) when
+// it is mapped. So KeepInPlace(), called after each frame, answers "is a
+// desktop window above the wallpaper, or a normal one below it?" from memory;
+// only then it asks once to be stacked directly above the topmost desktop
+// window (or lowered when there is none), and not again until the stacking
+// order changes. A desktop manager that starts or restarts later is followed.
+//
+// Unseen: from the same order, the window knows when the mapped opaque
+// windows above it together hide every monitor it shows on (covered()), and
+// from the MIT-SCREEN-SAVER extension when the X server blanks the screen
+// (blanked()). Both change only on events.
 //
 // A new window manager (the root's _NET_SUPPORTING_WM_CHECK set again) gets
 // the window's properties written anew and, while the window is shown, the
@@ -32,14 +39,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/x11/primary_monitor.h"
+#include "platform/x11/monitor_layout.h"
 
 namespace lumivane::x11 {
 
 // What ProcessEvents() found.
 struct WindowChanges {
-    bool resized = false;  // rect() changed: reset the graphics device to its size
+    bool layout = false;   // layout() changed: the scene's size or where frames go
     bool exposed = false;  // part of the window lost its picture: draw soon
+    bool seen = false;     // covered() or blanked() changed
 };
 
 class WallpaperWindow {
@@ -47,7 +55,8 @@ class WallpaperWindow {
     // displayName null means $DISPLAY. Null, with a message for the user in
     // *error, when the display does not open or the window cannot be made.
     static std::unique_ptr<WallpaperWindow> Create(std::string* error,
-                                                   const char* displayName = nullptr);
+                                                   const char* displayName = nullptr,
+                                                   MonitorMode mode = MonitorMode::kDuplicate);
     ~WallpaperWindow();  // destroys the window and closes the display
     WallpaperWindow(const WallpaperWindow&) = delete;
     WallpaperWindow& operator=(const WallpaperWindow&) = delete;
@@ -55,14 +64,23 @@ class WallpaperWindow {
     // The Xlib Display*, for the OpenGL context (createX11WindowContext).
     void* xlibDisplay() const;
     unsigned long xid() const;
-    ScreenRect rect() const;
+    ScreenRect rect() const;  // layout().window
+    const WallpaperLayout& layout() const;
+    // Lays the window out anew over the monitors (one round trip when it moves).
+    WindowChanges SetMonitorMode(MonitorMode mode);
+    // The lowest refresh rate of the displays, 0 when unknown.
+    double refreshHz() const;
 
     void Show();
     void Hide();
     bool visible() const;
+    // Nothing of the wallpaper can be seen: windows cover every monitor it
+    // shows on, or the screen saver has blanked the screen.
+    bool covered() const;
+    bool blanked() const;
 
     // After each frame; usually no request at all (see above).
-    void KeepBelow();
+    void KeepInPlace();
 
     int connectionFd() const;
     // Handles every pending event without blocking.

@@ -38,7 +38,7 @@ class X11WallpaperUnderOpenbox : public ::testing::Test {
     bool WaitUntil(const std::function<bool()>& condition) {
         return test::WaitUntil(condition, [&] {
             wallpaper_->ProcessEvents();
-            wallpaper_->KeepBelow();
+            wallpaper_->KeepInPlace();
         });
     }
 
@@ -83,7 +83,7 @@ TEST_F(X11WallpaperUnderOpenbox, StaysBelowANormalWindowMappedLater) {
     const auto frames = [&](int count) {
         for (int frame = 0; frame < count; ++frame) {
             wallpaper_->ProcessEvents();
-            wallpaper_->KeepBelow();
+            wallpaper_->KeepInPlace();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     };

@@ -53,7 +53,7 @@ TEST_P(X11WallpaperMonitors, FollowsThePrimaryMonitor) {
         bool resized = false;
         const bool followed =
             test::WaitUntil([&] { return wallpaper->rect() == step.expected && resized; },
-                            [&] { resized |= wallpaper->ProcessEvents().resized; });
+                            [&] { resized |= wallpaper->ProcessEvents().layout; });
         EXPECT_TRUE(followed) << "monitor " << step.monitor.width << "x" << step.monitor.height
                               << "+" << step.monitor.x << "+" << step.monitor.y << ", wallpaper "
                               << wallpaper->rect().width << "x" << wallpaper->rect().height;
@@ -70,10 +70,10 @@ const MonitorCase kMonitorCases[] = {
      {{{0, 0, 1024, 768}, 1024, 768, {0, 0, 1024, 768}},
       {{0, 0, 800, 600}, 800, 600, {0, 0, 800, 600}},
       {{0, 0, 1280, 1024}, 1280, 1024, {0, 0, 1280, 1024}}}},
-    {"NoMonitorAtTheOriginMeansTheWholeScreen",
+    {"AMonitorAwayFromTheOrigin",
      false,
      {{{0, 0, 1024, 768}, 1280, 1024, {0, 0, 1024, 768}},
-      {{256, 256, 1024, 768}, 1280, 1024, {0, 0, 1280, 1024}}}},
+      {{256, 256, 1024, 768}, 1280, 1024, {256, 256, 1024, 768}}}},
     {"UnderOpenbox",
      true,
      {{{0, 0, 1024, 768}, 1024, 768, {0, 0, 1024, 768}},

@@ -45,7 +45,7 @@ class X11WallpaperWindow : public ::testing::Test {
         for (int i = 0; i < 2; ++i) {
             XSync(wallpaperConnection(), False);
             wallpaper_->ProcessEvents();
-            wallpaper_->KeepBelow();
+            wallpaper_->KeepInPlace();
         }
         XSync(wallpaperConnection(), False);
     }
@@ -218,7 +218,7 @@ TEST_F(X11WallpaperWindow, SendsNothingToTheServerWhileNothingChanges) {
     const unsigned long before = NextRequest(wallpaperConnection());
     for (int frame = 0; frame < 100; ++frame) {
         wallpaper_->ProcessEvents();
-        wallpaper_->KeepBelow();
+        wallpaper_->KeepInPlace();
     }
     EXPECT_EQ(NextRequest(wallpaperConnection()), before);
 
@@ -228,7 +228,7 @@ TEST_F(X11WallpaperWindow, SendsNothingToTheServerWhileNothingChanges) {
     const unsigned long afterChange = NextRequest(wallpaperConnection());
     for (int frame = 0; frame < 100; ++frame) {
         wallpaper_->ProcessEvents();
-        wallpaper_->KeepBelow();
+        wallpaper_->KeepInPlace();
     }
     EXPECT_EQ(NextRequest(wallpaperConnection()), afterChange);
     EXPECT_LT(test::StackPosition(x_, xid_), test::StackPosition(x_, other));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/primary_monitor.h"
+#include "platform/x11/screen_rect.h"
 
 namespace lumivane::x11::test {
 
