@@ -30,6 +30,7 @@
 #include "platform/system/diagnostics.h"
 #include "platform/system/frame_loop.h"
 #include "platform/system/resource_module.h"
+#include "platform/system/session_watch.h"
 #include "platform/system/termination_signals.h"
 #include "platform/ui/message_box.h"
 #include "platform/x11/connection_loss.h"
@@ -117,6 +118,7 @@ int Play(const PlayerOptions& options) {
     std::unique_ptr<SceneHost> host;
     std::unique_ptr<FrameLoop> loop;
     std::unique_ptr<PlayerUi> ui;
+    std::unique_ptr<SessionWatch> session;
 
     // Frames, their interval and the music follow whether anyone can see the
     // wallpaper, the power source and the settings; asked again on each change.
@@ -129,6 +131,11 @@ int Play(const PlayerOptions& options) {
         conditions.suspended = host->state() == HostState::Suspended;
         conditions.covered = window->covered();
         conditions.blanked = window->blanked();
+        if (session) {
+            conditions.locked = session->state().locked;
+            conditions.screenSaver = session->state().screenSaver;
+            conditions.onBattery = session->state().onBattery;
+        }
         conditions.intervalMs = settings.FrameIntervalMs();
         conditions.refreshHz = window->refreshHz();
         conditions.onBatterySetting = settings.OnBattery();
@@ -302,6 +309,12 @@ int Play(const PlayerOptions& options) {
                       .set_picture_position = [&](int mode) { host->SetPicturePosition(mode); },
                       .set_frame_interval = [&](int) { replan(); },
                       .apply_sound = [&](int volume, bool mute) { sound.SetVolume(volume, mute); },
+                      .set_monitors =
+                          [&](int mode) {
+                              applyWindowChanges(window->SetMonitorMode(
+                                  static_cast<x11::MonitorMode>(mode)));
+                          },
+                      .replan = replan,
                       .set_icon_smoothing = [&](bool on) { host->SetIconSmoothing(on); },
                       .desktop_icons_shown = {},
                       .show_desktop_icons = {},
@@ -311,10 +324,14 @@ int Play(const PlayerOptions& options) {
     // Set after GTK has opened its display, which replaces the handler.
     x11::ExitWhenTheDisplayIsLost([&sound] { sound.RemoveTemporaryFiles(); });
 
+    // The session's lock, screen saver and power source, as they change.
+    session = std::make_unique<SessionWatch>(replan);
+
     loop->WatchInput(window->connectionFd(), handleWindowEvents);
     replan();
     loop->Run();
 
+    session.reset();
     ui.reset();  // the tray icon goes first
     host.reset();
     sound.Stop();

@@ -31,6 +31,13 @@ enum Command : int {
     kStretch = 40014,
     kFit = 40015,
     kFill = 40016,
+    kSpan = 40020,
+    kDuplicate = 40021,
+    kPrimaryOnly = 40022,
+    kBatteryAsUsual = 40023,
+    kBatterySlower = 40024,
+    kBatteryPause = 40025,
+    kTogglePauseMusic = 40026,
 };
 
 // String numbers.
@@ -42,7 +49,7 @@ constexpr int kNotificationTitle = 302;
 constexpr int kIconTitle = 303;
 
 // The texts of the dialog's labels, check boxes and buttons.
-constexpr std::array<std::pair<int, int>, 13> kControlTexts = {{
+constexpr std::array<std::pair<int, int>, 16> kControlTexts = {{
     {ui::kPriorityLabel, 306},
     {ui::kNotAtStartupCheck, 308},
     {ui::kDesktopIconsCheck, 309},
@@ -56,10 +63,15 @@ constexpr std::array<std::pair<int, int>, 13> kControlTexts = {{
     {ui::kPositionLabel, 320},
     {ui::kVolumeLabel, 325},
     {ui::kMuteCheck, 326},
+    {ui::kMonitorsLabel, 330},
+    {ui::kBatteryLabel, 334},
+    {ui::kPauseMusicCheck, 338},
 }};
 constexpr std::array<int, 3> kTabTitles = {304, 305, 324};
 constexpr std::array<int, 3> kPriorityNames = {316, 317, 318};
 constexpr std::array<int, 3> kPositionNames = {321, 322, 323};
+constexpr std::array<int, 3> kMonitorNames = {331, 332, 333};
+constexpr std::array<int, 3> kBatteryNames = {335, 336, 337};
 // Each language by its own name, in the order of the "Language" setting.
 const std::vector<std::string> kLanguageNames = {"English", "Deutsch", "Français", "Español"};
 
@@ -78,9 +90,11 @@ std::vector<std::string> Names(const UiTexts& texts, int language, std::span<con
 // a choice of one.
 std::vector<ui::MenuEntry> MarkChecks(std::vector<ui::MenuEntry> menu) {
     for (ui::MenuEntry& entry : menu) {
-        if (entry.command == kToggleDesktopIcons || entry.command == kToggleIconSmoothing) {
+        if (entry.command == kToggleDesktopIcons || entry.command == kToggleIconSmoothing ||
+            entry.command == kTogglePauseMusic) {
             entry.check = ui::MenuCheck::kCheck;
-        } else if (entry.command >= kStretch && entry.command <= kFill) {
+        } else if ((entry.command >= kStretch && entry.command <= kFill) ||
+                   (entry.command >= kSpan && entry.command <= kBatteryPause)) {
             entry.check = ui::MenuCheck::kRadio;
         }
         entry.children = MarkChecks(std::move(entry.children));
@@ -153,6 +167,7 @@ void PlayerUi::InitDialogValues() {
     dialog_->SetValue(ui::kNotAtStartupCheck, settings_.ShowDialog() == 0 ? 1 : 0);
     dialog_->SetValue(ui::kMuteCheck, settings_.Mute());
     dialog_->SetValue(ui::kVolumeSlider, settings_.SoundVolume());
+    dialog_->SetValue(ui::kPauseMusicCheck, settings_.PauseMusic());
     dialog_->SetEnabled(ui::kDesktopIconsCheck, DesktopIconsAvailable());
     dialog_->SetValue(ui::kDesktopIconsCheck, DesktopIconsShown() ? 1 : 0);
     const std::optional<std::filesystem::path> exe =
@@ -173,6 +188,10 @@ void PlayerUi::Retext() {
         dialog_->SetTabTitles({tabs[0], tabs[1], tabs[2]});
         dialog_->SetItems(ui::kPositionList, Names(texts_, language, kPositionNames),
                           settings_.PicturePosition());
+        dialog_->SetItems(ui::kMonitorsList, Names(texts_, language, kMonitorNames),
+                          settings_.Monitors());
+        dialog_->SetItems(ui::kBatteryList, Names(texts_, language, kBatteryNames),
+                          settings_.OnBattery());
     }
     if (tray_) {
         tray_->SetTitle(Text(kIconTitle));
@@ -217,6 +236,13 @@ void PlayerUi::SyncMenuChecks() {
         tray_->SetChecked(command, command - kStretch == position);
     }
     tray_->SetChecked(kToggleIconSmoothing, settings_.IconSmoothing() != 0);
+    for (int command = kSpan; command <= kPrimaryOnly; ++command) {
+        tray_->SetChecked(command, command - kSpan == settings_.Monitors());
+    }
+    for (int command = kBatteryAsUsual; command <= kBatteryPause; ++command) {
+        tray_->SetChecked(command, command - kBatteryAsUsual == settings_.OnBattery());
+    }
+    tray_->SetChecked(kTogglePauseMusic, settings_.PauseMusic() != 0);
     tray_->SetChecked(kToggleDesktopIcons, DesktopIconsShown());
     tray_->SetEnabled(kToggleDesktopIcons, DesktopIconsAvailable());
 }
@@ -247,6 +273,19 @@ void PlayerUi::Command(int command) {
         case kFit:
         case kFill:
             SetPicturePosition(command - kStretch);
+            break;
+        case kSpan:
+        case kDuplicate:
+        case kPrimaryOnly:
+            SetMonitors(command - kSpan);
+            break;
+        case kBatteryAsUsual:
+        case kBatterySlower:
+        case kBatteryPause:
+            SetOnBattery(command - kBatteryAsUsual);
+            break;
+        case kTogglePauseMusic:
+            SetPauseMusic(settings_.PauseMusic() == 0);
             break;
         default:
             break;
@@ -303,6 +342,15 @@ void PlayerUi::Control(int control, int value, bool settled) {
         case ui::kPositionList:
             SetPicturePosition(value);
             break;
+        case ui::kMonitorsList:
+            SetMonitors(value);
+            break;
+        case ui::kBatteryList:
+            SetOnBattery(value);
+            break;
+        case ui::kPauseMusicCheck:
+            SetPauseMusic(value != 0);
+            break;
         default:
             break;
     }
@@ -340,6 +388,39 @@ void PlayerUi::SetIconSmoothing(bool on) {
     }
     if (dialog_) {
         dialog_->SetValue(ui::kIconSmoothingCheck, settings_.IconSmoothing());
+    }
+    SyncMenuChecks();
+}
+
+void PlayerUi::SetMonitors(int mode) {
+    settings_.SetMonitors(mode);
+    if (controls_.set_monitors) {
+        controls_.set_monitors(settings_.Monitors());
+    }
+    if (dialog_) {
+        dialog_->SetValue(ui::kMonitorsList, settings_.Monitors());
+    }
+    SyncMenuChecks();
+}
+
+void PlayerUi::SetOnBattery(int mode) {
+    settings_.SetOnBattery(mode);
+    if (controls_.replan) {
+        controls_.replan();
+    }
+    if (dialog_) {
+        dialog_->SetValue(ui::kBatteryList, settings_.OnBattery());
+    }
+    SyncMenuChecks();
+}
+
+void PlayerUi::SetPauseMusic(bool on) {
+    settings_.SetPauseMusic(on ? 1 : 0);
+    if (controls_.replan) {
+        controls_.replan();
+    }
+    if (dialog_) {
+        dialog_->SetValue(ui::kPauseMusicCheck, settings_.PauseMusic());
     }
     SyncMenuChecks();
 }

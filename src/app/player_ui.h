@@ -36,6 +36,10 @@ struct PlayerControls {
     std::function<void(int interval_ms)> set_frame_interval;
     // Volume 0..100 and mute, for the music and the master sound.
     std::function<void(int volume, bool mute)> apply_sound;
+    // Where the wallpaper goes: 0 span, 1 duplicate, 2 primary monitor only.
+    std::function<void(int mode)> set_monitors;
+    // "On battery" or "Pause music" changed: decide again about frames and music.
+    std::function<void()> replan;
     // Linear (true) or point filtering of the desktop icon overlay.
     std::function<void(bool on)> set_icon_smoothing;
     // The desktop icon view: whether it shows the icons, and showing or hiding them. While
@@ -87,6 +91,9 @@ class PlayerUi {
     void SetMute(bool mute);
     void ApplySound();
     void SetIconSmoothing(bool on);
+    void SetMonitors(int mode);
+    void SetOnBattery(int mode);
+    void SetPauseMusic(bool on);
     void SetDesktopIcons(bool shown);
     bool DesktopIconsAvailable() const;
     bool DesktopIconsShown() const;

@@ -77,6 +77,8 @@ class PlayerUiTest : public TempConfigHome {
         PlayerControls controls;
         controls.set_picture_position = [this](int p) { Log("picture " + std::to_string(p)); };
         controls.set_frame_interval = [this](int ms) { Log("interval " + std::to_string(ms)); };
+        controls.set_monitors = [this](int mode) { Log("monitors " + std::to_string(mode)); };
+        controls.replan = [this] { Log("replan"); };
         controls.apply_sound = [this](int volume, bool mute) {
             Log("sound " + std::to_string(volume) + (mute ? " muted" : " unmuted"));
         };
@@ -209,7 +211,8 @@ TEST_F(PlayerUiTest, IconRegistersWithTheTrayHostAndItsMenuSetsThePicturePositio
 
     MenuNode menu = host.Layout();
     EXPECT_EQ(menu.ChildLabels(),
-              (std::vector<std::string>{"Settings…", "Icons", "Picture position", "Exit", "-",
+              (std::vector<std::string>{"Settings…", "Icons", "Picture position", "Monitors",
+                                        "On battery", "Pause music when hidden", "Exit", "-",
                                         "Get more wallpapers"}));
     ASSERT_NE(menu.Find({"Picture position", "Fit"}), nullptr);
     EXPECT_EQ(menu.Find({"Picture position", "Fill"})->toggle_state, 1) << "the default";
@@ -347,6 +350,10 @@ TEST_F(PlayerUiTest, EveryDialogControlActsAtOnce) {
         {"stretch", ui::kPositionList, 0, "PicPos", 0, {"picture 0"}},
         {"fit", ui::kPositionList, 1, "PicPos", 1, {"picture 1"}},
         {"icon smoothing", ui::kIconSmoothingCheck, kClick, "Icon smoothing", 1, {"smoothing on"}},
+        {"span", ui::kMonitorsList, 0, "Monitors", 0, {"monitors 0"}},
+        {"primary only", ui::kMonitorsList, 2, "Monitors", 2, {"monitors 2"}},
+        {"pause on battery", ui::kBatteryList, 2, "On battery", 2, {"replan"}},
+        {"music plays on", ui::kPauseMusicCheck, kClick, "Pause music", 0, {"replan"}},
         {"not at startup", ui::kNotAtStartupCheck, kClick, "Show dialog", 0, {}},
         {"at startup again", ui::kNotAtStartupCheck, kClick, "Show dialog", 1, {}},
     };
@@ -362,6 +369,9 @@ TEST_F(PlayerUiTest, EveryDialogControlActsAtOnce) {
     const MenuNode menu = TrayHostView(bus_, *item).Layout();
     EXPECT_EQ(menu.Find({"Picture position", "Fit"})->toggle_state, 1) << "the menu follows";
     EXPECT_EQ(menu.Find({"Icons", "Icon smoothing"})->toggle_state, 1);
+    EXPECT_EQ(menu.Find({"Monitors", "Primary only"})->toggle_state, 1);
+    EXPECT_EQ(menu.Find({"On battery", "Pause"})->toggle_state, 1);
+    EXPECT_EQ(menu.Find({"Pause music when hidden"})->toggle_state, 0);
 
     const std::filesystem::path entry = home_ / "autostart" / "Lumivane.desktop";
     Operate(ui::kAutostartCheck, kClick);
@@ -390,7 +400,10 @@ const std::pair<int, int> kTextedControls[] = {{ui::kPriorityLabel, 306},
                                                {ui::kNoticeLabel, 319},
                                                {ui::kPositionLabel, 320},
                                                {ui::kVolumeLabel, 325},
-                                               {ui::kMuteCheck, 326}};
+                                               {ui::kMuteCheck, 326},
+                                               {ui::kMonitorsLabel, 330},
+                                               {ui::kBatteryLabel, 334},
+                                               {ui::kPauseMusicCheck, 338}};
 
 std::filesystem::path Screenshot(GtkWidget* window, const std::string& name) {
     const std::filesystem::path dir = LUMIVANE_UI_OUTPUT_DIR;
@@ -463,7 +476,9 @@ TEST_F(PlayerUiTest, ChoosingALanguageRetextsTheDialogAtOnceAndTheNextMenu) {
             const MenuNode menu = host.Layout();
             EXPECT_EQ(menu.ChildLabels(),
                       (std::vector<std::string>{"Einstellungen…", "Symbole", "Bildposition",
-                                                "Beenden", "-", "Weitere Hintergründe"}));
+                                                "Bildschirme", "Im Akkubetrieb",
+                                                "Musik anhalten, wenn verdeckt", "Beenden", "-",
+                                                "Weitere Hintergründe"}));
             // The German menu works like the English one.
             ASSERT_NE(menu.Find({"Bildposition", "Einpassen"}), nullptr);
             ASSERT_TRUE(host.Click(menu.Find({"Bildposition", "Einpassen"})->id));

@@ -30,6 +30,9 @@ TEST_F(SettingsTest, FreshUserGetsTheDefaultsWithoutAFile) {
     EXPECT_EQ(settings.Language(), 0);
     EXPECT_EQ(settings.UiLanguageId(), 1033);
     EXPECT_EQ(settings.IconSmoothing(), 0);
+    EXPECT_EQ(settings.Monitors(), 1) << "the same scene on every monitor";
+    EXPECT_EQ(settings.PauseMusic(), 1);
+    EXPECT_EQ(settings.OnBattery(), 1) << "slower frames on battery";
     EXPECT_FALSE(std::filesystem::exists(home_ / "Vellorim")) << "reading never writes";
 }
 
@@ -168,11 +171,15 @@ TEST_F(SettingsTest, SettersKeepValuesInRange) {
     settings.SetSleepTime(-4);
     settings.SetLanguage(12);
     settings.SetMute(5);
+    settings.SetMonitors(7);
+    settings.SetOnBattery(-1);
     const Settings reread;
     EXPECT_EQ(reread.SoundVolume(), 100);
     EXPECT_EQ(reread.SleepTime(), 0);
     EXPECT_EQ(reread.Language(), 3);
     EXPECT_EQ(reread.Mute(), 1);
+    EXPECT_EQ(reread.Monitors(), 2);
+    EXPECT_EQ(reread.OnBattery(), 0);
 }
 
 TEST_F(SettingsTest, UnreadableFileIsKeptUntilAValueChangesThenSavedAside) {

@@ -75,7 +75,8 @@ std::string Shape(const std::vector<ui::MenuEntry>& menu) {
 TEST(BuiltInTexts, EveryLanguageHasItsOwnMenuWithTheSameCommandsInTheSamePlaces) {
     const UiTexts& texts = UiTexts::BuiltIn();
     EXPECT_EQ(Shape(texts.Menu(kEnglish)),
-              "40008 [ 40009 40012 ] [ 40014 40015 40016 ] 40001 - 40006 ");
+              "40008 [ 40009 40012 ] [ 40014 40015 40016 ] [ 40020 40021 40022 ] "
+              "[ 40023 40024 40025 ] 40026 40001 - 40006 ");
     for (int language : {kGerman, kFrench, kSpanish}) {
         EXPECT_TRUE(texts.HasOwnMenu(language)) << LanguageFileCode(language);
         EXPECT_EQ(Shape(texts.Menu(language)), Shape(texts.Menu(kEnglish)))

@@ -5,6 +5,7 @@ that cover the wallpaper, and several monitors.
 Run: python3 desktop_test.py PLAYER SCENE_TOOL SCENES_DIR [unittest arguments]"""
 
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -102,6 +103,192 @@ class Covered(PlayerSession):
         # Unmapped (iconified), the wallpaper shows again and frames come back.
         self.session.run(["xdotool", "search", "--name", "^cover$", "windowminimize"])
         self.session.wait_for(lambda: self.status()[1] > frames, "frames after unmapping")
+        self.quit_player(player)
+
+
+YELLOW = ("yellow", "srgb(255,255,0)")
+GREEN = ("lime", "srgb(0,255,0)")
+RED = ("red", "srgb(255,0,0)")
+
+
+class Monitors(PlayerSession):
+    """Two RandR monitors side by side, the primary one on the right. The red test picture
+    with its yellow (top left) and green (top right) corner marks is stretched over what
+    each mode draws."""
+
+    width, height = 640, 240
+
+    def setUp(self):
+        super().setUp()
+        self.session.run(["xrandr", "--setmonitor", "left", "320/80x240/60+0+0", "screen"])
+        self.session.run(["xrandr", "--setmonitor", "*right", "320/80x240/60+320+0", "none"])
+
+    def colours(self, points):
+        shot = os.path.join(self.session.home, "monitors.png")
+        self.session.screenshot(shot)
+        return [pixel(self.session, shot, x, y) for x, y in points]
+
+    def play(self, mode):
+        write_settings(self.session, {"Show dialog": 0, "PicPos": 0, "Monitors": mode})
+        player = self.start_player("--scene", os.path.join(player_test.SCENES, "fit.dds"))
+        window = self.wait_for_wallpaper()
+        self.wait_running()
+        time.sleep(0.5)
+        return player, window
+
+    def test_each_mode_on_two_monitors(self):
+        corners = [(3, 3), (316, 3), (323, 3), (636, 3)]
+        for mode, expected in ((0, (YELLOW, RED, RED, GREEN)),      # span
+                               (1, (YELLOW, GREEN, YELLOW, GREEN)),  # duplicate
+                               (2, (None, None, YELLOW, GREEN))):    # primary only
+            with self.subTest(mode=mode):
+                player, window = self.play(mode)
+                for got, want in zip(self.colours(corners), expected):
+                    if want is not None:
+                        self.assertIn(got, want)
+                info = self.session.window_info(window)
+                self.assertIn("Width: %d" % (320 if mode == 2 else 640), info)
+                self.assertIn("Absolute upper-left X:  %d" % (320 if mode == 2 else 0), info)
+                self.quit_player(player)
+
+    def test_a_monitor_removed_while_playing(self):
+        player, window = self.play(1)
+        self.session.run(["xrandr", "--delmonitor", "right"])
+        self.session.wait_for(lambda: "Width: 320" in self.session.window_info(window),
+                              "the window to leave the removed monitor")
+        frames = self.status()[1]
+        self.session.wait_for(lambda: self.status()[1] > frames + 5, "frames on one monitor")
+        self.assertIn(self.colours([(3, 3)])[0], YELLOW)
+        self.quit_player(player)
+
+
+class Tray(PlayerSession):
+    """The tray icon in an XEmbed tray (trayer): its pixels are painted and a click opens the
+    menu."""
+
+    width, height = 320, 240
+
+    def region_colours(self, shot, geometry):
+        return int(self.session.run(["convert", shot, "-crop", geometry, "+repage", "-format",
+                                     "%k", "info:"]).strip() or 0)
+
+    def test_xembed_tray_shows_the_icon_and_its_menu(self):
+        self.session.start(["trayer", "--edge", "top", "--align", "right", "--widthtype",
+                            "pixel", "--width", "60", "--heighttype", "pixel", "--height", "30",
+                            "--transparent", "false", "--tint", "0x000000", "--SetDockType",
+                            "true"])
+        # A still scene, so that only the tray and the menu change on screen.
+        player = self.start_player("--scene", os.path.join(player_test.SCENES, "fit.dds"))
+        self.wait_running()
+        tray = "60x30+260+0"
+        shot = os.path.join(self.session.home, "tray.png")
+
+        def painted():
+            self.session.screenshot(shot)
+            return self.region_colours(shot, tray) > 8
+        self.session.wait_for(painted, "the icon's pixels in the tray")
+
+        # A click on the icon's painted pixels opens the menu below it.
+        trimmed = self.session.run(["convert", shot, "-crop", tray, "+repage", "-trim",
+                                    "-format", "%w %h %X %Y", "info:"]).split()
+        w, h, x, y = (int(v) for v in trimmed)
+        before = screenshot_bytes(self.session, "before.png")
+        self.session.run(["xdotool", "mousemove", str(260 + x + w // 2), str(y + h // 2),
+                          "click", "1"])
+        self.session.wait_for(lambda: screenshot_bytes(self.session, "menu.png") != before,
+                              "the menu to open")
+        self.session.run(["xdotool", "key", "Escape"])
+        self.quit_player(player)
+
+
+class BusyDialog(PlayerSession):
+    """With every frame late (Mesa's slow software rasteriser on a larger screen), the
+    settings dialog still repaints when a control changes, at each "Sleep time"."""
+
+    width, height = 800, 600
+
+    def test_dialog_repaints_while_frames_run_late(self):
+        for sleep_time, interval in ((0, 10), (1, 30), (2, 60)):
+            with self.subTest(sleep_time=sleep_time):
+                write_settings(self.session, {"Show dialog": 1, "Sleep time": sleep_time})
+                env = dict(self.session.env, GALLIUM_DRIVER="softpipe", LIBGL_ALWAYS_SOFTWARE="1")
+                player = self.session.start([player_test.PLAYER], env=env)
+                dialog = self.session.wait_for(lambda: self.session.window("Settings"),
+                                               "the settings dialog")
+                self.wait_running()
+                frames, start = self.status()[1], time.monotonic()
+                time.sleep(2)
+                rate = (self.status()[1] - frames) / (time.monotonic() - start)
+                self.assertLess(rate, 0.8 * 1000 / interval, "frames should run late")
+
+                shot = os.path.join(self.session.home, "dialog.png")
+
+                def dialog_pixels():
+                    subprocess.run(["import", "-window", dialog, shot], env=self.session.env,
+                                   check=True, capture_output=True, timeout=30)
+                    with open(shot, "rb") as f:
+                        return f.read()
+                self.session.run(["xdotool", "windowactivate", "--sync", dialog])
+                before = dialog_pixels()
+                # The keyboard focus moves to the next control, which GTK draws anew.
+                self.session.run(["xdotool", "key", "--window", dialog, "Tab"])
+                self.session.wait_for(lambda: dialog_pixels() != before, "the dialog to repaint",
+                                      timeout=10)
+                self.quit_player(player)
+
+
+class SessionServices(PlayerSession):
+    """A locked session, an active screen saver, a blanked screen and the battery pause the
+    frames; a service that leaves the bus lets them play again."""
+
+    def setUp(self):
+        super().setUp()
+        write_settings(self.session, {"Show dialog": 0, "On battery": 2})
+        system = self.session.start(["dbus-daemon", "--session", "--nofork",
+                                     "--print-address=1"])
+        self.session.env["DBUS_SYSTEM_BUS_ADDRESS"] = system.stdout.readline().strip()
+        # Debian's Python, which has the GIO bindings.
+        self.fake = self.session.start(
+            ["/usr/bin/python3", os.path.join(os.path.dirname(__file__),
+                                              "fake_session_services.py")],
+            stdin=subprocess.PIPE)
+        self.assertEqual(self.fake.stdout.readline().strip(), "ready")
+
+    def say(self, line):
+        self.fake.stdin.write(line + "\n")
+        self.fake.stdin.flush()
+        self.assertEqual(self.fake.stdout.readline().strip(), "done")
+
+    def assert_paused(self):
+        def still():
+            frames = self.status()[1]
+            time.sleep(0.5)
+            return self.status()[1] == frames
+        self.session.wait_for(still, "frames to stop")
+
+    def assert_playing(self):
+        frames = self.status()[1]
+        self.session.wait_for(lambda: self.status()[1] > frames + 3, "frames to come back")
+
+    def test_unseen_and_battery_pause_and_resume(self):
+        player = self.start_player()
+        self.wait_running()
+        for name in ("lock", "saver", "battery"):
+            with self.subTest(name):
+                self.say(name + " 1")
+                self.assert_paused()
+                self.say(name + " 0")
+                self.assert_playing()
+        # The X server's own screen saver blanks the screen.
+        self.session.run(["xset", "s", "activate"])
+        self.assert_paused()
+        self.session.run(["xset", "s", "reset"])
+        self.assert_playing()
+        # On battery, then UPower goes away: playing again.
+        self.say("battery 1")
+        self.assert_paused()
+        self.say("drop upower")
+        self.assert_playing()
         self.quit_player(player)
 
 

@@ -166,6 +166,10 @@ struct SettingsDialog::Impl {
         gtk_grid_attach(GTK_GRID(animation), List(kPriorityList), 1, 0, 1, 1);
         gtk_grid_attach(GTK_GRID(animation), Label(kPositionLabel), 0, 1, 1, 1);
         gtk_grid_attach(GTK_GRID(animation), List(kPositionList), 1, 1, 1, 1);
+        gtk_grid_attach(GTK_GRID(animation), Label(kMonitorsLabel), 0, 2, 1, 1);
+        gtk_grid_attach(GTK_GRID(animation), List(kMonitorsList), 1, 2, 1, 1);
+        gtk_grid_attach(GTK_GRID(animation), Label(kBatteryLabel), 0, 3, 1, 1);
+        gtk_grid_attach(GTK_GRID(animation), List(kBatteryList), 1, 3, 1, 1);
 
         GtkWidget* icons = Page(1);
         gtk_grid_attach(GTK_GRID(icons), Check(kDesktopIconsCheck), 0, 0, 1, 1);
@@ -186,6 +190,7 @@ struct SettingsDialog::Impl {
         g_signal_connect(slider, "button-press-event", G_CALLBACK(&Impl::OnSliderPressed), this);
         g_signal_connect(slider, "button-release-event", G_CALLBACK(&Impl::OnSliderReleased), this);
         gtk_grid_attach(GTK_GRID(sound), slider, 1, 1, 1, 1);
+        gtk_grid_attach(GTK_GRID(sound), Check(kPauseMusicCheck), 0, 2, 2, 1);
 
         gtk_box_pack_start(GTK_BOX(left), Check(kNotAtStartupCheck), FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(left), Check(kAutostartCheck), FALSE, FALSE, 0);

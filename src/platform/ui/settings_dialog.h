@@ -36,6 +36,12 @@ enum DialogControl : int {
     kNoticeLabel = 1030,
     kPositionLabel = 1031,
     kPositionList = 1032,
+    // Our own: monitors, battery and music while the desktop is hidden.
+    kMonitorsLabel = 1040,
+    kMonitorsList = 1041,
+    kBatteryLabel = 1042,
+    kBatteryList = 1043,
+    kPauseMusicCheck = 1044,
 };
 
 class SettingsDialog {

@@ -92,6 +92,7 @@ struct TrayIcon::Impl {
     std::map<int, bool> enabled;
     std::string title;
     GtkStatusIcon* status_icon = nullptr;  // the fallback's, while there is one
+    std::filesystem::path icon_file;         // the icon, drawn at any size
     bool connected = false;
     bool updating = false;
 
@@ -174,11 +175,34 @@ TrayIcon::Impl* ImplOf(AppIndicator* indicator) {
     return reinterpret_cast<LumivaneIndicator*>(indicator)->impl;
 }
 
+// An XEmbed tray gives its slots the size it likes (often not a size of the icon theme's
+// folders) and the status icon then finds no picture by name and paints nothing: the icon is
+// drawn from its scalable file at exactly that size instead.
+gboolean PaintAtSize(GtkStatusIcon* icon, gint size, gpointer data) {
+    const auto* impl = static_cast<TrayIcon::Impl*>(data);
+    if (size <= 0) {
+        return FALSE;
+    }
+    GError* error = nullptr;
+    GdkPixbuf* picture =
+        gdk_pixbuf_new_from_file_at_size(impl->icon_file.c_str(), size, size, &error);
+    if (picture == nullptr) {
+        Diagnose("the tray icon cannot be drawn from " + impl->icon_file.string() + ": " +
+                 error->message);
+        g_error_free(error);
+        return FALSE;
+    }
+    gtk_status_icon_set_from_pixbuf(icon, picture);
+    g_object_unref(picture);
+    return TRUE;
+}
+
 GtkStatusIcon* Fallback(AppIndicator* indicator) {
     GtkStatusIcon* icon = base_class->fallback(indicator);
     if (TrayIcon::Impl* impl = ImplOf(indicator)) {
         impl->status_icon = icon;
         gtk_status_icon_set_tooltip_text(icon, impl->title.c_str());
+        g_signal_connect(icon, "size-changed", G_CALLBACK(&PaintAtSize), impl);
     }
     if (!XEmbedTrayPresent()) {
         Diagnose(
@@ -202,6 +226,7 @@ TrayIcon::TrayIcon(const std::string& name, const std::filesystem::path& icon_di
                    CommandHandler on_command)
     : impl_(std::make_unique<Impl>()) {
     impl_->on_command = std::move(on_command);
+    impl_->icon_file = icon_dir / "hicolor" / "scalable" / "apps" / (name + ".svg");
     AddIconSearchPath(icon_dir);
     impl_->indicator = static_cast<AppIndicator*>(
         g_object_new(IndicatorType(), "id", name.c_str(), "category", "ApplicationStatus",
