@@ -20,8 +20,11 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,6 +255,49 @@ BENCHMARK(BM_FrameOnGlDevice)
     ->Args({1920, 1080})
     ->Args({960, 540})
     ->Iterations(kCycleFrames)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The built-in scene (flame layer, heat haze, fire, drift and stream
+// effects), or the scene document named by LUMIVANE_BENCH_SCENE, played at 30
+// frames a second from its first frame. Arguments: back-buffer width and height. The CPU column is the whole
+// process, the rasteriser's threads included.
+void BM_SceneOnGlDevice(benchmark::State& state) {
+    const char* named = std::getenv("LUMIVANE_BENCH_SCENE");
+    const std::string path = named != nullptr ? named : LUMIVANE_BUILTIN_SCENE;
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    SceneDocument document;
+    try {
+        document = LoadSceneDocument(bytes).document;
+    } catch (const std::exception& error) {
+        state.SkipWithError(("cannot read " + path + ": " + error.what()).c_str());
+        return;
+    }
+    const auto width = static_cast<std::uint32_t>(state.range(0));
+    const auto height = static_cast<std::uint32_t>(state.range(1));
+    auto context = gfx::createHeadlessContext(width, height);
+    auto device = context ? gfx::createGlDevice(*context) : nullptr;
+    if (!device) {
+        state.SkipWithError("no headless OpenGL 3.3 device (EGL surfaceless platform)");
+        return;
+    }
+    ScenePlayback playback(*device, std::move(document));
+    FrameLoop loop(*device, playback);
+    for (int i = 0; i < 30; ++i) {
+        loop.Next(1.0 / 30);
+    }
+    context->readFrame();  // waits for the warm-up frames
+    const double start = ThreadCpuSeconds();
+    PlayFrames(state, loop, [] { return std::uint64_t{0}; });
+    context->readFrame();
+    state.counters["main_thread_cpu_us"] =
+        benchmark::Counter((ThreadCpuSeconds() - start) * 1e6, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SceneOnGlDevice)
+    ->Args({1920, 1080})
+    ->Iterations(150)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -258,6 +258,79 @@ void BM_CachedStateSwitchesWithEmptyDraws(benchmark::State& bench) {
 }
 BENCHMARK(BM_CachedStateSwitchesWithEmptyDraws)->Unit(benchmark::kMicrosecond);
 
+// What one full-screen pass costs at 1920 x 1080 on the software rasteriser:
+// the whole process's CPU (rasteriser threads included) per pass, finished.
+// Argument: 0 a clear, 1 an opaque textured quad, 2 the same blended, 3 two
+// textures (the second read at an offset from the first, as the distortions
+// do), 4 present, 5 nothing: the cost of waiting, to subtract from the others.
+void BM_FullScreenPass(benchmark::State& bench) {
+    constexpr uint32_t kW = 1920, kH = 1080;
+    auto context = createHeadlessContext(kW, kH);
+    auto device = context ? createGlDevice(*context) : nullptr;
+    if (!device) {
+        bench.SkipWithError("no headless OpenGL context");
+        return;
+    }
+    Texture picture = device->createTexture(kW, kH, 1, 0, Format::X8R8G8B8, Pool::Managed);
+    LockedRect texels = picture.lock(0);
+    for (uint32_t y = 0; y < kH; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels.bits) +
+                                                size_t{y} * static_cast<size_t>(texels.pitch));
+        for (uint32_t x = 0; x < kW; ++x)
+            row[x] = 0xFF000000u | (x * 255 / kW) << 16 | (y * 255 / kH) << 8 | ((x ^ y) & 0xFF);
+    }
+    picture.unlock(0);
+    const float w = kW, h = kH;
+    const Vertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                            {w, 0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                            {0, h, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                            {w, h, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+    const int64_t variant = bench.range(0);
+    device->setFVF(kVertexFvf);
+    device->setTexture(0, picture);
+    device->setSamplerState(0, SamplerState::MinFilter, filter::Linear);
+    device->setSamplerState(0, SamplerState::MagFilter, filter::Linear);
+    if (variant == 2) {
+        device->setRenderState(RenderState::AlphaBlendEnable, 1);
+        device->setRenderState(RenderState::SrcBlend, blend::SrcAlpha);
+        device->setRenderState(RenderState::DestBlend, blend::InvSrcAlpha);
+    }
+    if (variant == 3) {
+        device->setTexture(1, picture);
+        device->setSamplerState(1, SamplerState::MinFilter, filter::Linear);
+        device->setSamplerState(1, SamplerState::MagFilter, filter::Linear);
+        device->setTextureStageState(1, TextureStageState::ColorOp, textureOp::Add);
+        device->setTextureStageState(1, TextureStageState::TexCoordIndex, 0);
+        Matrix shift = Matrix::identity();
+        shift.m[2][0] = 0.25f;
+        device->setTransform(TransformType::Texture1, shift);
+        device->setTextureStageState(1, TextureStageState::TextureTransformFlags, 2);
+    }
+    for (auto _ : bench) {
+        switch (variant) {
+            case 0:
+                device->clear(clearFlags::Target, 0xFF000000, 1, 0);
+                break;
+            case 4:
+                device->present();
+                break;
+            case 5:
+                break;
+            default:
+                device->drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad, sizeof(Vertex));
+                break;
+        }
+        // Waits for the pass, reading the back buffer back (the same cost for
+        // every variant).
+        benchmark::DoNotOptimize(device->readBack(device->backBuffer()));
+    }
+}
+BENCHMARK(BM_FullScreenPass)
+    ->DenseRange(0, 5)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -13,6 +13,11 @@ ResourceCache* gCurrent = nullptr;
 
 constexpr std::uint32_t kMeshVertexSize = 32;
 
+// Pictures keep their own size: the device samples textures of any size, so
+// enlarging them to powers of two would only cost memory (16 MB more for a
+// 1920 x 1080 picture) and blur them.
+const textures::TextureLoadOptions kPictureOptions{.powerOfTwo = false};
+
 TextureInfo WithAspect(TextureInfo info) {
     info.aspect = info.width != 0 ? static_cast<float>(info.height) / static_cast<float>(info.width)
                                   : 1.0f;
@@ -73,11 +78,11 @@ TextureInfo ResourceCache::LoadTexture(const ResourceEntry& entry) {
             const auto bytes = module->Find(ResourceType::Picture, entry.id);
             TextureInfo loaded;
             if (bytes) {
-                loaded = textures::loadTextureFromBytes(device_, *bytes, {},
+                loaded = textures::loadTextureFromBytes(device_, *bytes, kPictureOptions,
                                                         ResourceName(entry.module, entry.id));
             }
             if (!loaded.texture && !entry.data.empty()) {
-                loaded = textures::loadTextureFromBytes(device_, entry.data, {},
+                loaded = textures::loadTextureFromBytes(device_, entry.data, kPictureOptions,
                                                         ResourceName(entry.module, entry.id));
             }
             record = WithAspect(loaded);
@@ -88,7 +93,7 @@ TextureInfo ResourceCache::LoadTexture(const ResourceEntry& entry) {
     if (!record.texture) {
         TextureInfo loaded;
         if (!entry.data.empty()) {
-            loaded = textures::loadTextureFromBytes(device_, entry.data, {},
+            loaded = textures::loadTextureFromBytes(device_, entry.data, kPictureOptions,
                                                     ResourceName(entry.module, entry.id));
         }
         if (!loaded.texture) {
@@ -104,13 +109,13 @@ TextureInfo ResourceCache::LoadTexture(const ResourceEntry& entry) {
 TextureInfo ResourceCache::LoadTextureFile(const ds_string& path) {
     TextureInfo& record = fileTextures_[path];
     if (!record.texture) {
-        record = WithAspect(textures::loadTextureFromFile(device_, ToUtf8(path)));
+        record = WithAspect(textures::loadTextureFromFile(device_, ToUtf8(path), kPictureOptions));
     }
     return record;
 }
 
 TextureInfo ResourceCache::LoadTextureBytes(std::span<const std::uint8_t> bytes) {
-    return WithAspect(textures::loadTextureFromBytes(device_, bytes));
+    return WithAspect(textures::loadTextureFromBytes(device_, bytes, kPictureOptions));
 }
 
 LoadedMesh ResourceCache::LoadMesh(const ResourceEntry& entry, std::uint32_t vertexSize) {

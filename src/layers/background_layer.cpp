@@ -314,7 +314,17 @@ void DS_2D_Light::DrawPicture(std::int32_t /*pass*/) {
     device->setTexture(0, pictureTexture);
     device->setFVF(TexturedVertex::kFvf);
     device->setStreamSource(pictureQuad.vertices, 0, sizeof(TexturedVertex));
+    // An opaque picture blended over the cleared target gives the picture
+    // itself: drawing it without blending gives the same pixels for less.
+    const std::uint32_t blending = device->renderState(gfx::RenderState::AlphaBlendEnable);
+    const bool opaque = pictureTexture && !gfx::hasAlpha(pictureTexture.desc().format);
+    if (opaque && blending != 0) {
+        device->setRenderState(gfx::RenderState::AlphaBlendEnable, 0);
+    }
     device->drawPrimitive(gfx::PrimitiveType::TriangleStrip, 0, 2);
+    if (opaque && blending != 0) {
+        device->setRenderState(gfx::RenderState::AlphaBlendEnable, blending);
+    }
 }
 
 void DS_2D_Light::DrawBorders() {

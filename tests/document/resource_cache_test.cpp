@@ -102,7 +102,7 @@ TEST_F(MeshesResourceCache, ModulePicturesAreSharedAndFallBackToTheEntrysBytes) 
     EXPECT_EQ(a.height, 768u);
     EXPECT_EQ(a.aspect, 0.75f);
     EXPECT_EQ(a.texture.desc().width, 1024u);
-    EXPECT_EQ(a.texture.desc().height, 1024u) << "enlarged to a power of two";
+    EXPECT_EQ(a.texture.desc().height, 768u) << "not enlarged";
     EXPECT_EQ(cache.LoadTexture(Entry(5, u"COMMON_RES.DLL", u"")).texture, a.texture);
 
     // No resource 999 in the module: the entry's own bytes are used.

@@ -46,6 +46,10 @@ bool isCompressed(Format f) {
     return f == Format::DXT1 || f == Format::DXT3 || f == Format::DXT5;
 }
 
+bool hasAlpha(Format f) {
+    return f == Format::A8R8G8B8 || f == Format::A8 || isCompressed(f);
+}
+
 uint32_t vertexCount(PrimitiveType type, uint32_t primitiveCount) {
     if (primitiveCount == 0)
         return 0;

@@ -26,6 +26,8 @@ enum class Format : uint8_t {
 // Bytes of one 4x4 block for compressed formats, of one texel otherwise.
 uint32_t formatBlockBytes(Format f);
 bool isCompressed(Format f);
+// True when texels can be less than opaque (DXT1 may carry one-bit alpha).
+bool hasAlpha(Format f);
 
 enum class Pool : uint8_t {
     Default,  // lockable only with usage::Dynamic
