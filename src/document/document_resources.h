@@ -19,10 +19,10 @@
 #include <optional>
 #include <vector>
 
+#include "document/brush_mask.h"
 #include "document/doc_res_manager.h"
 #include "document/file_link_key.h"
 #include "document/guid.h"
-#include "effects/brush_mask.h"
 #include "document/resource_cache.h"
 #include "params/font_media_param.h"
 #include "platform/gfx/device.h"

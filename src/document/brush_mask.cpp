@@ -1,4 +1,4 @@
-#include "effects/brush_mask.h"
+#include "document/brush_mask.h"
 
 namespace lumivane {
 
