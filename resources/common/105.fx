@@ -46,6 +46,7 @@ void main() {
 }
 END
 technique ColorWaves
+    masked Mask
     pass P0
         renderstate CullMode None
         renderstate AlphaBlendEnable true

@@ -3,6 +3,7 @@
 # over the frame with alpha 1 inside the mask and 0 outside; "MainFX" is the
 # chained full-screen pass and writes every pixel.
 technique Main
+    masked Mask
     pass P0
         renderstate AlphaBlendEnable true
         renderstate SrcBlend SrcAlpha

@@ -14,6 +14,18 @@
 
 namespace lumivane {
 
+// The part of a mask whose alpha is not zero, in fractions of its width and
+// height, widened by what linear filtering spreads. Empty when the whole mask
+// is transparent.
+struct MaskBounds {
+    float left = 0;
+    float top = 0;
+    float right = 1;
+    float bottom = 1;
+
+    bool empty() const { return !(right > left && bottom > top); }
+};
+
 class BrushMaskObject {
   public:
     static constexpr std::uint32_t kSize = 512;
@@ -34,6 +46,9 @@ class BrushMaskObject {
     const gfx::Texture& source() const { return source_; }
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
+    // Where the mask is not transparent, found once from the brush picture;
+    // the whole mask when the picture's texels cannot be read.
+    const MaskBounds& bounds() const { return bounds_; }
 
   private:
     gfx::Device* device_;
@@ -41,6 +56,7 @@ class BrushMaskObject {
     gfx::Texture mask_;
     std::uint32_t width_;
     std::uint32_t height_;
+    MaskBounds bounds_;
 };
 
 }  // namespace lumivane

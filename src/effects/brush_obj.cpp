@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "layers/ab_render.h"
+
 namespace lumivane {
 
 DS_BrushObj::DS_BrushObj(std::unique_ptr<DS_FX_Constructor> owner) : DS_ABObj(std::move(owner)) {}
@@ -12,7 +14,10 @@ DS_FX_Constructor& DS_BrushObj::owner() const {
 
 void DS_BrushObj::Draw(DS_ABRender& render) {
     if (owner().effect) {
+        // Masked techniques change nothing where the mask is transparent.
+        render.LimitMaskedDraws(&owner().maskBounds);
         owner().Render(render);
+        render.LimitMaskedDraws(nullptr);
     }
 }
 

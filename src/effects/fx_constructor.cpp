@@ -39,12 +39,15 @@ std::unique_ptr<DS_ABObj> DS_FX_Constructor::CreateObject() {
         return nullptr;
     }
     gfx::Texture maskTexture;
+    MaskBounds bounds;
     if (DocumentResources* resources = CurrentSceneServices().resources) {
         if (const BrushMaskObject* brush = resources->GetBrushObject(maskId)) {
             maskTexture = brush->texture();
+            bounds = brush->bounds();
         }
     }
     DS_FX_Constructor& owner = *copy;
+    owner.maskBounds = bounds;
     auto object = std::make_unique<DS_BrushObj>(std::move(copy));
     owner.InitResources(maskTexture);
     return object;

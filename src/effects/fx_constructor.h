@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "document/brush_mask.h"
 #include "document/file_link.h"
 #include "document/guid.h"
 #include "document/stored_item.h"
@@ -57,9 +58,10 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
 
     // Run time. Copies share the mask and the compiled effect; the brush
     // mesh is made again by the copy's InitResources.
-    gfx::Texture mask;   // empty when the document has no brush for maskId
-    gfx::Effect effect;  // empty when effectFile cannot be resolved
-    GridMesh brushMesh;  // corners from brushQuad
+    gfx::Texture mask;      // empty when the document has no brush for maskId
+    MaskBounds maskBounds;  // where the mask is not transparent (all of it without a mask)
+    gfx::Effect effect;     // empty when effectFile cannot be resolved
+    GridMesh brushMesh;     // corners from brushQuad
 
     ~DS_FX_Constructor() override;
 

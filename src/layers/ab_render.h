@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "document/brush_mask.h"
 #include "document/item.h"
 #include "layers/render_mesh.h"
 #include "layers/render_vertices.h"
@@ -53,6 +54,11 @@ class DS_ABRender : public DS_IOF_Item {
     // With `pulse` the quad's alpha pulses over time; else it is drawn opaque.
     virtual void DrawPulsingQuad(const PulsingQuad& quad, const gfx::Texture& source,
                                  bool pulse) = 0;
+    // Until called again with null: draws through an effect whose current
+    // technique is masked change only the screen rectangle over `bounds` of
+    // the picture (fractions of its size), and nothing when they are empty.
+    // The effect's mask must be read at the picture fraction of each point.
+    virtual void LimitMaskedDraws(const MaskBounds* bounds) = 0;
     // What the next screen effect reads as its background.
     virtual gfx::Texture& GetSourceTexture() = 0;
     virtual RenderMesh& GetPictureQuad() = 0;

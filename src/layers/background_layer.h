@@ -87,6 +87,7 @@ class DS_2D_Light : public DS_ABRender {
     void DrawMesh(const MeshObject& object) override;
     void DrawMeshInstancesTwoSided(const MeshBatch& batch) override;
     void DrawPulsingQuad(const PulsingQuad& quad, const gfx::Texture& source, bool pulse) override;
+    void LimitMaskedDraws(const MaskBounds* bounds) override;
     gfx::Texture& GetSourceTexture() override { return sourceTexture; }
     RenderMesh& GetPictureQuad() override { return pictureQuad; }
     std::uint32_t GetPictureWidth() const override { return pictureWidth; }
@@ -144,11 +145,18 @@ class DS_2D_Light : public DS_ABRender {
 
   private:
     void WritePictureQuad();
+    // For a draw of `mesh` through `effect`: limits the device to the
+    // masked draws' rectangle when one applies (undone by EndLimitedDraw);
+    // false when the draw would change nothing.
+    bool BeginLimitedDraw(gfx::Device& device, const RenderMesh& mesh, const gfx::Effect& effect);
+    void EndLimitedDraw(gfx::Device& device);
 
     ControlHolder holder_;
     bool initialized_ = false;
     bool offscreen_ = false;
     bool targetsFailed_ = false;
+    std::optional<MaskBounds> maskedDrawBounds_;
+    bool scissoring_ = false;
 };
 
 // The base level's section inside a derived layer's Transfer.

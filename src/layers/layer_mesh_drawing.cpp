@@ -2,6 +2,7 @@
 // effect-driven quads and grids, coloured sprite quads, loaded meshes, the
 // emission-area overlay and the pulsing quad.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -73,24 +74,90 @@ void RestoreSecondArguments(gfx::Device& device) {
 
 }  // namespace
 
+void DS_2D_Light::LimitMaskedDraws(const MaskBounds* bounds) {
+    maskedDrawBounds_.reset();
+    if (bounds != nullptr) {
+        maskedDrawBounds_ = *bounds;
+    }
+}
+
+bool DS_2D_Light::BeginLimitedDraw(gfx::Device& device, const RenderMesh& mesh,
+                                   const gfx::Effect& effect) {
+    if (!maskedDrawBounds_ || effect.maskSampler().empty()) {
+        return true;
+    }
+    const MaskBounds& b = *maskedDrawBounds_;
+    if (b.empty()) {
+        return false;
+    }
+    // The bounds' corners on the target, through the transform the mesh is
+    // drawn with (the mask is read at the picture fraction of each point).
+    const float pw = static_cast<float>(pictureWidth);
+    const float ph = static_cast<float>(pictureHeight);
+    const Matrix toClip = CurrentSceneView().WorldViewProj(mesh.world);
+    const gfx::Viewport v = device.viewport();
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const Vector3 p{(corner & 1 ? b.right : b.left) * pw,
+                        (corner & 2 ? b.bottom : b.top) * ph, 0};
+        const Vector4 c = transform(p, toClip);
+        if (!(c.w > 0)) {
+            return true;  // behind the eye: no rectangle to limit to
+        }
+        const float x = static_cast<float>(v.x) + (c.x / c.w + 1) * 0.5f * static_cast<float>(v.width);
+        const float y =
+            static_cast<float>(v.y) + (1 - c.y / c.w) * 0.5f * static_cast<float>(v.height);
+        x0 = corner == 0 ? x : std::min(x0, x);
+        x1 = corner == 0 ? x : std::max(x1, x);
+        y0 = corner == 0 ? y : std::min(y0, y);
+        y1 = corner == 0 ? y : std::max(y1, y);
+    }
+    // A pixel of margin on each side covers the rasteriser's half-pixel
+    // offset; the rectangle never leaves the viewport.
+    const auto clampTo = [](float value, std::uint32_t low, std::uint32_t high) {
+        return static_cast<std::int32_t>(
+            std::clamp(value, static_cast<float>(low), static_cast<float>(high)));
+    };
+    const gfx::Rect rect{clampTo(std::floor(x0) - 1, v.x, v.x + v.width),
+                         clampTo(std::floor(y0) - 1, v.y, v.y + v.height),
+                         clampTo(std::ceil(x1) + 1, v.x, v.x + v.width),
+                         clampTo(std::ceil(y1) + 1, v.y, v.y + v.height)};
+    if (rect.right <= rect.left || rect.bottom <= rect.top) {
+        return false;
+    }
+    device.setScissorRect(rect);
+    device.setRenderState(RenderState::ScissorTestEnable, 1);
+    scissoring_ = true;
+    return true;
+}
+
+void DS_2D_Light::EndLimitedDraw(gfx::Device& device) {
+    if (scissoring_) {
+        device.setRenderState(RenderState::ScissorTestEnable, 0);
+        scissoring_ = false;
+    }
+}
+
 void DS_2D_Light::DrawIndexedWithEffect(const RenderMesh& mesh, gfx::Effect& effect) {
     gfx::Device* device = DrawingDevice();
-    if (device == nullptr) {
+    if (device == nullptr || !BeginLimitedDraw(*device, mesh, effect)) {
         return;
     }
     Bind(*device, mesh, TexturedVertex::kFvf, sizeof(TexturedVertex));
     ForEachPass(effect, [&] { DrawIndexed(*device, mesh, mesh.indexedPrimitiveCount); });
+    EndLimitedDraw(*device);
 }
 
 void DS_2D_Light::DrawWithEffect(const RenderMesh& mesh, gfx::Effect& effect) {
     gfx::Device* device = DrawingDevice();
-    if (device == nullptr) {
+    if (device == nullptr || !BeginLimitedDraw(*device, mesh, effect)) {
         return;
     }
     device->setTransform(gfx::TransformType::World, CurrentSceneView().World(mesh.world));
     device->setFVF(TexturedVertex::kFvf);
     device->setStreamSource(mesh.vertices, 0, sizeof(TexturedVertex));
     ForEachPass(effect, [&] { device->drawPrimitive(mesh.primitiveType, 0, mesh.primitiveCount); });
+    EndLimitedDraw(*device);
 }
 
 void DS_2D_Light::DrawColoredIndexed(const RenderMesh& mesh, gfx::Effect* effect,

@@ -75,6 +75,11 @@ class Device {
     virtual void setMaterial(const Material& material) = 0;
     virtual void setViewport(const Viewport& viewport) = 0;
     virtual Viewport viewport() const = 0;
+    // While ScissorTestEnable is on, draws change only the pixels inside this
+    // rectangle of the target (clear ignores it). Setting a render target
+    // resets it to the whole target.
+    virtual void setScissorRect(const Rect& rect) = 0;
+    virtual Rect scissorRect() const = 0;
     virtual void setFVF(uint32_t fvf) = 0;
     virtual void setStreamSource(const VertexBuffer& buffer, uint32_t offsetBytes,
                                  uint32_t stride) = 0;

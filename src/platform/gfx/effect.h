@@ -38,6 +38,9 @@ struct EffectPassDesc {
 struct EffectTechniqueDesc {
     std::string name;
     std::vector<EffectPassDesc> passes;
+    // The sampler of a `masked` technique: its passes change no pixel where
+    // that texture's alpha is zero, so drawing may be limited to the rest.
+    std::string maskSampler;
 };
 
 struct EffectDesc {
@@ -56,6 +59,7 @@ class EffectObject : public DeviceObject {
     const EffectDesc& desc() const { return desc_; }
 
     virtual bool setTechnique(std::string_view name) = 0;
+    virtual const EffectTechniqueDesc& technique() const = 0;
     virtual uint32_t begin() = 0;
     virtual bool beginPass(uint32_t pass) = 0;
     virtual void commitChanges() = 0;
@@ -79,6 +83,10 @@ class Effect : public Handle<detail::EffectObject> {
 
     // False (and the technique unchanged) for an unknown name.
     bool setTechnique(std::string_view name) { return *this && object()->setTechnique(name); }
+    // The current technique's mask sampler (empty when it is not masked).
+    std::string_view maskSampler() const {
+        return *this ? std::string_view(object()->technique().maskSampler) : std::string_view();
+    }
     // The current technique's pass count.
     uint32_t begin() { return *this ? object()->begin() : 0; }
     bool beginPass(uint32_t pass) { return *this && object()->beginPass(pass); }

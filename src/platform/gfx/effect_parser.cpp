@@ -224,7 +224,13 @@ bool parseEffect(std::string_view text, EffectDesc& out, std::string& error) {
         if (keyword == "technique") {
             if (w.size() != 2)
                 return fail(n, "expected: technique NAME");
-            out.techniques.push_back({std::string(w[1]), {}});
+            out.techniques.push_back({std::string(w[1]), {}, {}});
+        } else if (keyword == "masked") {
+            if (w.size() != 2)
+                return fail(n, "expected: masked SAMPLER");
+            if (!technique)
+                return fail(n, "masked outside a technique");
+            technique->maskSampler = std::string(w[1]);
         } else if (keyword == "pass") {
             if (w.size() != 2)
                 return fail(n, "expected: pass NAME");

@@ -64,6 +64,7 @@ void GlDevice::setRenderTarget(const Surface& target) {
     targetsDirty_ = true;
     SurfaceDesc d = target.desc();
     state_.viewport = {0, 0, d.width, d.height, 0, 1};
+    state_.scissor = fullRect(d);
 }
 
 void GlDevice::setDepthStencilSurface(const Surface& depth) {
@@ -211,6 +212,8 @@ bool GlDevice::reset(uint32_t width, uint32_t height) {
     depthSurface_ = autoDepth_;
     targetsDirty_ = true;
     state_.viewport = {0, 0, backBuffer_.desc().width, backBuffer_.desc().height, 0, 1};
+    state_.scissor = {0, 0, static_cast<int32_t>(backBuffer_.desc().width),
+                      static_cast<int32_t>(backBuffer_.desc().height)};
     // Direct3D refuses a reset while default-pool resources or back-buffer
     // handles are held; doing the same catches callers that would keep
     // them across a real device loss. The device and its current target
@@ -268,6 +271,7 @@ bool GlDevice::createBackBuffer(uint32_t width, uint32_t height) {
     depthSurface_ = depth;
     targetsDirty_ = true;
     state_.viewport = {0, 0, width, height, 0, 1};
+    state_.scissor = {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
     return true;
 }
 

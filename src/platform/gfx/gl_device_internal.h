@@ -217,6 +217,8 @@ class GlDevice final : public Device {
     void setMaterial(const Material& material) override { state_.material = material; }
     void setViewport(const Viewport& viewport) override { state_.viewport = viewport; }
     Viewport viewport() const override { return state_.viewport; }
+    void setScissorRect(const Rect& rect) override { state_.scissor = rect; }
+    Rect scissorRect() const override { return state_.scissor; }
     void setFVF(uint32_t format) override { state_.fvf = format; }
     void setStreamSource(const VertexBuffer& buffer, uint32_t offsetBytes,
                          uint32_t stride) override;

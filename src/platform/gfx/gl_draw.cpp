@@ -316,6 +316,13 @@ void GlDevice::applyRenderStates() {
         glDisable(GL_DITHER);
     }
     glPolygonMode(GL_FRONT_AND_BACK, s.rs(RenderState::FillMode) == 2 ? GL_LINE : GL_FILL);
+    if (s.rs(RenderState::ScissorTestEnable)) {
+        const Rect& r = s.scissor;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(r.left, r.top, std::max(r.right - r.left, 0), std::max(r.bottom - r.top, 0));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     const Viewport& v = s.viewport;
     glViewport(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
                static_cast<GLsizei>(v.height));

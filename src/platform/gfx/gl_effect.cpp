@@ -51,6 +51,7 @@ class GlEffect final : public detail::EffectObject {
     bool load(std::string& error);
 
     bool setTechnique(std::string_view name) override;
+    const EffectTechniqueDesc& technique() const override { return desc().techniques[technique_]; }
     uint32_t begin() override;
     bool beginPass(uint32_t pass) override;
     void commitChanges() override {}

@@ -121,6 +121,9 @@ class NullEffect final : public detail::EffectObject {
         }
         return false;
     }
+    const EffectTechniqueDesc& technique() const override {
+        return desc().techniques[technique_];
+    }
     uint32_t begin() override {
         calls_->push_back("effect.begin()");
         return static_cast<uint32_t>(desc().techniques[technique_].passes.size());
@@ -267,6 +270,8 @@ void NullDevice::setRenderTarget(const Surface& target) {
         return;
     renderTarget_ = target;
     state_.viewport = {0, 0, target.desc().width, target.desc().height, 0, 1};
+    state_.scissor = {0, 0, static_cast<int32_t>(target.desc().width),
+                      static_cast<int32_t>(target.desc().height)};
 }
 
 void NullDevice::setDepthStencilSurface(const Surface& depth) {
@@ -322,6 +327,11 @@ void NullDevice::lightEnable(uint32_t index, bool enable) {
 void NullDevice::setMaterial(const Material& material) {
     record("setMaterial()");
     state_.material = material;
+}
+
+void NullDevice::setScissorRect(const Rect& r) {
+    record(text("setScissorRect(%d, %d, %d, %d)", r.left, r.top, r.right, r.bottom));
+    state_.scissor = r;
 }
 
 void NullDevice::setViewport(const Viewport& v) {
@@ -420,6 +430,8 @@ bool NullDevice::reset(uint32_t width, uint32_t height) {
     renderTarget_ = backBuffer_;
     depthSurface_ = autoDepth_;
     state_.viewport = {0, 0, backBuffer_.desc().width, backBuffer_.desc().height, 0, 1};
+    state_.scissor = {0, 0, static_cast<int32_t>(backBuffer_.desc().width),
+                      static_cast<int32_t>(backBuffer_.desc().height)};
     // As in Direct3D, nothing that a reset cannot keep may still be held: the
     // device and its current target hold the back buffer and depth surface
     // twice each.
@@ -435,6 +447,7 @@ bool NullDevice::reset(uint32_t width, uint32_t height) {
     renderTarget_ = backBuffer_;
     depthSurface_ = autoDepth_;
     state_.viewport = {0, 0, width, height, 0, 1};
+    state_.scissor = {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
     status_ = DeviceStatus::Ok;
     return true;
 }

@@ -61,6 +61,8 @@ class NullDevice final : public Device {
     void setMaterial(const Material& material) override;
     void setViewport(const Viewport& viewport) override;
     Viewport viewport() const override { return state_.viewport; }
+    void setScissorRect(const Rect& rect) override;
+    Rect scissorRect() const override { return state_.scissor; }
     void setFVF(uint32_t fvf) override;
     void setStreamSource(const VertexBuffer& buffer, uint32_t offsetBytes,
                          uint32_t stride) override;

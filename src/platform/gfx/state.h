@@ -29,6 +29,7 @@ struct DeviceState {
     bool lightEnabled = false;
     Material material;
     Viewport viewport;
+    Rect scissor;
 
     uint32_t fvf = 0;
     VertexBuffer stream;

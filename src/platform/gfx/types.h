@@ -176,6 +176,7 @@ enum class RenderState : uint16_t {
     PointSize = 154,
     PointSpriteEnable = 156,
     ColorWriteEnable = 168,
+    ScissorTestEnable = 174,
     BlendOp = 171,
 };
 inline constexpr uint32_t kRenderStateCount = 210;
