@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "document/document_resources.h"
 #include "platform/gfx/gl_fixture.h"
@@ -74,6 +75,41 @@ TEST_F(DocumentResourcesGl, BrushMaskIsThePictureStretchedLinearly) {
     resources.RestoreDeviceObjects();
     ASSERT_TRUE(brush->texture());
     check(brush->texture());
+}
+
+// Where a mask is not transparent, read once from the brush picture and
+// widened by a texel of the picture and one of the 512-texel mask.
+struct BoundsCase {
+    const char* name;
+    gfx::Image picture;
+    MaskBounds expected;
+};
+
+TEST_F(DocumentResourcesGl, BrushMaskKnowsWhereItIsNotTransparent) {
+    constexpr float m = 1.0f / 8 + 1.0f / 512;
+    gfx::Image blob{8, 8, std::vector<std::uint32_t>(64, 0x00FFFFFF)};
+    blob.pixels[5 * 8 + 2] = 0x01000000;  // texels (2, 5) and (3, 5)
+    blob.pixels[5 * 8 + 3] = 0xFF000000;
+    const BoundsCase cases[] = {
+        {"a blob", blob, {2.0f / 8 - m, 5.0f / 8 - m, 4.0f / 8 + m, 6.0f / 8 + m}},
+        {"transparent everywhere", {8, 8, std::vector<std::uint32_t>(64, 0x00FFFFFF)},
+         {0, 0, 0, 0}},
+        {"opaque at the edges", {8, 8, std::vector<std::uint32_t>(64, 0xFF000000)}, {0, 0, 1, 1}},
+    };
+    for (const BoundsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Guid guid = Guid::New();
+        DS_DocResManager stored;
+        stored.brushes.push_back({guid, u"", 1, NamedBlob{u"", Png(c.picture), 0}});
+        ResourceCache cache(*device_);
+        DocumentResources resources(std::move(stored), *device_, cache);
+        const BrushMaskObject* brush = resources.GetBrushObject(guid);
+        ASSERT_NE(brush, nullptr);
+        EXPECT_NEAR(brush->bounds().left, c.expected.left, 1e-6);
+        EXPECT_NEAR(brush->bounds().top, c.expected.top, 1e-6);
+        EXPECT_NEAR(brush->bounds().right, c.expected.right, 1e-6);
+        EXPECT_NEAR(brush->bounds().bottom, c.expected.bottom, 1e-6);
+    }
 }
 
 // An effect that last read a render target lets go of it with the other

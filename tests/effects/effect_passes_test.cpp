@@ -132,5 +132,55 @@ TEST(EffectPasses, EachEffectDrawsItsTechniquesOverItsMesh) {
     }
 }
 
+// A masked technique is drawn only over the screen rectangle of its mask's
+// non-transparent part (one pixel of margin, and what filtering spreads);
+// with a transparent mask it draws nothing; a chained pass writes every
+// pixel, so it is never limited.
+struct FootprintCase {
+    const char* name;
+    std::int32_t fullScreenPass;
+    std::uint32_t brushAlpha;  // of the brush's left quarter; the rest is transparent
+    std::vector<std::string> draws;
+    std::vector<std::string> scissors;
+};
+
+TEST(EffectPasses, MaskedPassesAreLimitedToTheirMasksFootprint) {
+    // The left quarter of a 64-texel brush, widened by a texel of the brush
+    // and one of the 512-texel mask: picture fractions 0 ... 0.268, screen
+    // pixels 0 ... 17.1 (the picture fills the 64 x 32 screen), 0 ... 19 with
+    // the margin.
+    const FootprintCase cases[] = {
+        {"drift over the picture", 0, 255, {Technique("Main"), kPictureQuad},
+         {"setScissorRect(0, 0, 19, 32)"}},
+        {"drift over the picture with a transparent mask", 0, 0, {Technique("Main")}, {}},
+        {"chained drift", 1, 255, {Technique("MainFX"), kPictureQuad}, {}},
+    };
+    for (const FootprintCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gfx::NullDevice device(64, 32);
+        SceneDocument document;
+        const FileLinkKey picture = test::AddPicture(
+            document, u"grey.png", test::MakeImage(32, 16, [](auto, auto) { return 0xFF808080; }));
+        auto slide = test::AddSlide(document, picture, 0, 10, 0);
+        const std::uint32_t alpha = c.brushAlpha;
+        const Guid quarter = test::AddBrush(document, test::MakeImage(64, 4, [alpha](auto x, auto) {
+                                                return x < 16 ? alpha << 24 : 0u;
+                                            }));
+        AddEffect<DS_MoveFX>(*slide, quarter).fullScreenPass.Set(c.fullScreenPass, nullptr);
+        ScenePlayback playback(device, std::move(document));
+        playback.FrameMove(0);
+        device.clearCalls();
+        ASSERT_TRUE(playback.FrameRender());
+        EXPECT_EQ(EffectDraws(device.calls()), c.draws);
+        std::vector<std::string> scissors;
+        for (const std::string& call : device.calls()) {
+            if (call.rfind("setScissorRect(", 0) == 0) {
+                scissors.push_back(call);
+            }
+        }
+        EXPECT_EQ(scissors, c.scissors);
+    }
+}
+
 }  // namespace
 }  // namespace lumivane

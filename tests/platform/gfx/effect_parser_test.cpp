@@ -36,6 +36,7 @@ body
 END
 
 technique Plain
+    masked picture
     pass Only
         fragment <<END
 x
@@ -70,6 +71,8 @@ TEST(GfxEffectParser, ReadsTechniquesPassesStatesAndPrograms) {
     EXPECT_THAT(first.fragmentProgram, HasSubstr("uniform vec4 tint;\n"));
     EXPECT_TRUE(desc.techniques[0].passes[1].vertexProgram.empty());
     EXPECT_EQ(desc.techniques[0].passes[1].fragmentProgram, "body\n");
+    EXPECT_EQ(desc.techniques[0].maskSampler, "");
+    EXPECT_EQ(desc.techniques[1].maskSampler, "picture");
 }
 
 struct BadEffect {
@@ -90,6 +93,8 @@ TEST(GfxEffectParser, RejectsMalformedFilesNamingTheLine) {
         {"technique A\n", "technique A has no pass"},
         {"technique A\n pass P\n renderstate ZEnable true\n", "pass P has no fragment program"},
         {"pass P\n", "line 1: pass outside a technique"},
+        {"masked Mask\n", "line 1: masked outside a technique"},
+        {"technique A\n masked\n", "line 2: expected: masked SAMPLER"},
     };
     for (const BadEffect& c : cases) {
         SCOPED_TRACE(c.text);
@@ -111,7 +116,9 @@ TEST(GfxEffectParser, NullDeviceEffectsKnowTheirParametersAndRecordPasses) {
     EXPECT_FALSE(effect.hasParameter("missing"));
     effect.setFloat("missing", 1);  // ignored
     EXPECT_FALSE(effect.setTechnique("Nope"));
+    EXPECT_EQ(effect.maskSampler(), "");
     EXPECT_TRUE(effect.setTechnique("Plain"));
+    EXPECT_EQ(effect.maskSampler(), "picture");
     device.clearCalls();
     const uint32_t passes = effect.begin();
     EXPECT_EQ(passes, 1u);

@@ -42,6 +42,28 @@ TEST_F(GfxDevice, PreTransformedQuadCoversItsPixelsWithRowZeroAtTheTop) {
     }
 }
 
+// The scissor rectangle limits draws (top row first, as the targets are) but
+// not clears, and a new render target resets it to the whole target.
+TEST_F(GfxDevice, ScissorLimitsDrawsToItsRectangle) {
+    device_->clear(clearFlags::Target, kBlack, 1, 0);
+    device_->setScissorRect({3, 1, 9, 4});
+    drawQuad(0, 0, 16, 16, kGreen);  // the test is off: everywhere
+    device_->setRenderState(RenderState::ScissorTestEnable, 1);
+    device_->clear(clearFlags::Target, kBlack, 1, 0);
+    drawQuad(0, 0, 16, 16, kRed);
+    Image image = readBackBuffer();
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const bool inside = x >= 3 && x < 9 && y >= 1 && y < 4;
+            ASSERT_TRUE(pixelNear(image, x, y, inside ? kRed : kBlack, 0)) << x << ", " << y;
+        }
+    }
+    device_->setRenderTarget(device_->backBuffer());
+    const Rect whole = device_->scissorRect();
+    EXPECT_EQ(whole.right, static_cast<int32_t>(kWidth));
+    EXPECT_EQ(whole.bottom, static_cast<int32_t>(kHeight));
+}
+
 TEST_F(GfxDevice, VertexColoursInterpolateAndKeepAlpha) {
     device_->clear(clearFlags::Target, kBlack, 1, 0);
     // Left edge red, right edge blue, across 16 pixel centres at x = 0..15.
