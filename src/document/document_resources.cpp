@@ -272,11 +272,59 @@ LoadedMesh DocumentResources::GetMesh(const FileLinkKey& key) {
     return record;
 }
 
+namespace {
+
+void MakeRenderTarget(gfx::Device& device, RenderTargetRecord& record) {
+    record.texture = device.createTexture(record.width, record.height, 1, gfx::usage::RenderTarget,
+                                          gfx::Format::A8R8G8B8, gfx::Pool::Default);
+    record.surface = record.texture.surface(0);
+}
+
+}  // namespace
+
+RenderTargetRecord* DocumentResources::GetRenderTarget(const Guid& key, std::uint32_t width,
+                                                       std::uint32_t height) {
+    RenderTargetRecord& record = renderTargets_[key];
+    if (!record.texture || record.width != width || record.height != height) {
+        record.width = width;
+        record.height = height;
+        record.surface.reset();
+        record.texture.reset();
+        if (device_.status() == gfx::DeviceStatus::Ok) {
+            MakeRenderTarget(device_, record);
+        }
+    }
+    return &record;
+}
+
+FileLinkKey DocumentResources::AddLegacyImage(std::vector<ResourceEntry> files,
+                                              std::vector<float> frameTimes) {
+    if (files.empty()) {
+        return {};
+    }
+    const ResourceEntry& first = files.front();
+    const FileLinkKey key = first.id != 0
+                                ? FileLinkKey{first.module, static_cast<std::int64_t>(first.id)}
+                                : FileLinkKey{first.name, legacyImages_++};
+    TextureSet set = MakeTextureSet(files);
+    if (files.size() > 1) {
+        set.frameTimes = std::move(frameTimes);
+    }
+    textureSets_[key] = std::move(set);
+    fileData_[key] = std::move(files);
+    return key;
+}
+
 void DocumentResources::RestoreDeviceObjects() {
-    // Masks that survived (no reset since they were made) are kept.
+    // Masks and targets that survived (no reset since they were made) are kept.
     for (auto& [key, brush] : brushObjects_) {
         if (!brush->texture()) {
             brush->Restore();
+        }
+    }
+    for (auto& [key, target] : renderTargets_) {
+        if (!target.texture) {
+            MakeRenderTarget(device_, target);
         }
     }
 }
@@ -284,6 +332,10 @@ void DocumentResources::RestoreDeviceObjects() {
 void DocumentResources::ReleaseDeviceObjects() {
     for (auto& [key, brush] : brushObjects_) {
         brush->Release();
+    }
+    for (auto& [key, target] : renderTargets_) {
+        target.surface.reset();
+        target.texture.reset();
     }
     for (auto& [key, effect] : effects_) {
         effect.releaseTextures();

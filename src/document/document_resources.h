@@ -44,6 +44,16 @@ struct TextureSet {
     bool empty() const { return textures.empty(); }
 };
 
+// A render target kept under a key for the items that draw into it: made at
+// the requested size, let go when the device is lost (the record stays, its
+// texture empty) and made again when it is restored.
+struct RenderTargetRecord {
+    gfx::Texture texture;
+    gfx::Surface surface;  // the texture's level 0, bound while drawing into it
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
 // True when the text after the link's last "." is "dll" in any letter case.
 bool NamesResourceModule(const FileLinkKey& key);
 
@@ -88,16 +98,28 @@ class DocumentResources {
     // document has no brush for.
     BrushMaskObject* GetBrushObject(const Guid& key);
 
+    // The render target kept under `key`, made at width x height on first
+    // request (a later request with another size makes it again at that
+    // size). Its texture is empty while the device cannot make it.
+    RenderTargetRecord* GetRenderTarget(const Guid& key, std::uint32_t width, std::uint32_t height);
+
+    // Registers the texture references of the oldest documents (picture
+    // files, and for a sequence its frame times) as an image link: the key is
+    // (module, id) of the first file when its id is not 0, else its name with
+    // a number counted per registration. The link's pictures are loaded at
+    // once; no files give an empty key.
+    FileLinkKey AddLegacyImage(std::vector<ResourceEntry> files, std::vector<float> frameTimes);
+
     // The mesh of a mesh link, from the bytes of the link's first file (a
     // module link's file is loaded from the module first). Kept once it has
     // vertices; a failed load is tried again on the next request.
     LoadedMesh GetMesh(const FileLinkKey& key);
 
-    // After a device reset: the brush masks that were let go are made again
-    // from their brush pictures. Effect programs and fonts keep nothing the reset loses.
+    // After a device reset: the brush masks and render targets that were let
+    // go are made again. Effect programs and fonts keep nothing the reset loses.
     void RestoreDeviceObjects();
-    // Before a reset and at destruction: the brush masks and the effects let
-    // go of their textures.
+    // Before a reset and at destruction: the brush masks, the render targets
+    // and the effects let go of their textures.
     void ReleaseDeviceObjects();
 
     // The files kept for a link (null when the link was never seen), for the
@@ -121,6 +143,8 @@ class DocumentResources {
     std::map<Guid, gfx::Texture> brushTextures_;
     std::map<Guid, std::unique_ptr<BrushMaskObject>> brushObjects_;
     std::map<FileLinkKey, LoadedMesh> meshes_;
+    std::map<Guid, RenderTargetRecord> renderTargets_;
+    std::uint32_t legacyImages_ = 0;
 };
 
 }  // namespace lumivane

@@ -48,6 +48,13 @@ class DS_ABRender : public DS_IOF_Item {
     virtual void DrawColoredIndexed(const RenderMesh& mesh, gfx::Effect* effect,
                                     std::uint32_t primitives) = 0;
     virtual void DrawColoredIndexedWithEffect(const RenderMesh& mesh, gfx::Effect& effect) = 0;
+    // A sprite field's PCT quads (world = the mesh's composed with the view):
+    // texture times vertex colour, alpha blended when `blendMode` is 0 or
+    // there is a mask, else additive; a mask texture draws the quads again
+    // with the mask's colours (additive when `blendMode` is 1). An empty
+    // frame texture draws nothing.
+    virtual void DrawSpriteArray(const RenderMesh& mesh, const gfx::Texture& frame,
+                                 const gfx::Texture& mask, std::int32_t blendMode) = 0;
     virtual void DrawMeshInstances(const MeshBatch& batch) = 0;
     virtual void DrawMesh(const MeshObject& object) = 0;
     virtual void DrawMeshInstancesTwoSided(const MeshBatch& batch) = 0;

@@ -70,9 +70,20 @@ void DS_2D_Light::SetSceneSize(std::int32_t sceneWidth, std::int32_t sceneHeight
     if (!inTarget) {
         width = sceneWidth;
         height = sceneHeight;
-        CurrentSceneSize() = SceneSize{width, height};
+        CurrentSceneSize() = DesignSize();
     }
     Refit(CurrentSceneView().mode);
+}
+
+SceneSize DS_2D_Light::DesignSize() const {
+    // Items are drawn in picture pixels (the view fits them with the
+    // picture), so their areas span the picture whatever the screen's size.
+    if (pictureWidth != 0 && pictureHeight != 0 && pictureWidth <= INT32_MAX &&
+        pictureHeight <= INT32_MAX) {
+        return SceneSize{static_cast<std::int32_t>(pictureWidth),
+                         static_cast<std::int32_t>(pictureHeight)};
+    }
+    return SceneSize{width, height};
 }
 
 void DS_2D_Light::SetPicturePosition(std::int32_t mode) {
@@ -283,8 +294,8 @@ void DS_2D_Light::Update(SceneTime time) {
             }
         }
         z = camera.zoom.result;
-        const auto progress =
-            static_cast<float>((d - camera.segmentStart) / (camera.segmentEnd - camera.segmentStart));
+        const auto progress = static_cast<float>((d - camera.segmentStart) /
+                                                 (camera.segmentEnd - camera.segmentStart));
         const float f = (1 - std::cos(progress * std::numbers::pi_v<float>)) * 0.5f;
         x = camera.fromX + f * (camera.toX - camera.fromX);
         y = camera.fromY + f * (camera.toY - camera.fromY);

@@ -83,6 +83,8 @@ class DS_2D_Light : public DS_ABRender {
     void DrawColoredIndexed(const RenderMesh& mesh, gfx::Effect* effect,
                             std::uint32_t primitives) override;
     void DrawColoredIndexedWithEffect(const RenderMesh& mesh, gfx::Effect& effect) override;
+    void DrawSpriteArray(const RenderMesh& mesh, const gfx::Texture& frame,
+                         const gfx::Texture& mask, std::int32_t blendMode) override;
     void DrawMeshInstances(const MeshBatch& batch) override;
     void DrawMesh(const MeshObject& object) override;
     void DrawMeshInstancesTwoSided(const MeshBatch& batch) override;
@@ -129,6 +131,10 @@ class DS_2D_Light : public DS_ABRender {
     // Makes the camera run from the start of its segment; true when it was
     // running already.
     bool Activate();
+    // The size the slide's items place themselves in (published as the
+    // current scene size): the picture's, or the scene's while there is no
+    // picture.
+    SceneSize DesignSize() const;
 
   protected:
     // Recomputes the scene view for the layer's size (or the pushed

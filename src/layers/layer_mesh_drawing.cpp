@@ -38,7 +38,20 @@ void ForEachPass(gfx::Effect& effect, Draw&& draw) {
 }
 
 void DrawIndexed(gfx::Device& device, const RenderMesh& mesh, std::uint32_t primitives) {
-    device.drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, mesh.vertexCount, 0, primitives);
+    if (mesh.batchPrimitives == 0 || primitives <= mesh.batchPrimitives) {
+        device.drawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, mesh.vertexCount, 0,
+                                    primitives);
+        return;
+    }
+    // Quad lists past the 16-bit indices: each batch starts at its first
+    // quad's vertex and reuses the indices of the first batch.
+    for (std::uint32_t first = 0; first < primitives; first += mesh.batchPrimitives) {
+        const std::uint32_t count = std::min(mesh.batchPrimitives, primitives - first);
+        const std::uint32_t base = 2 * first;
+        device.drawIndexedPrimitive(
+            PrimitiveType::TriangleList, static_cast<std::int32_t>(base), 0,
+            std::min(2 * count, mesh.vertexCount - std::min(base, mesh.vertexCount)), 0, count);
+    }
 }
 
 void Bind(gfx::Device& device, const RenderMesh& mesh, std::uint32_t fvf, std::uint32_t stride) {
@@ -187,6 +200,38 @@ void DS_2D_Light::DrawColoredIndexedWithEffect(const RenderMesh& mesh, gfx::Effe
     ForEachPass(effect, [&] { DrawIndexed(*device, mesh, mesh.indexedPrimitiveCount); });
 }
 
+void DS_2D_Light::DrawSpriteArray(const RenderMesh& mesh, const gfx::Texture& frame,
+                                  const gfx::Texture& mask, std::int32_t blendMode) {
+    gfx::Device* device = DrawingDevice();
+    if (device == nullptr || !frame) {
+        return;
+    }
+    const bool masked = static_cast<bool>(mask);
+    device->setTransform(gfx::TransformType::World, CurrentSceneView().World(mesh.world));
+    device->setRenderState(RenderState::CullMode, gfx::cull::None);
+    device->setRenderState(RenderState::AlphaBlendEnable, 1);
+    ModulateStage0(*device);
+    device->setRenderState(RenderState::DestBlend,
+                           masked || blendMode == 0 ? gfx::blend::InvSrcAlpha : gfx::blend::One);
+    device->setTexture(0, frame);
+    Bind(*device, mesh, PCT::kFvf, sizeof(PCT));
+    DrawIndexed(*device, mesh, mesh.indexedPrimitiveCount);
+    if (masked) {
+        device->setTexture(0, mask);
+        device->setTextureStageState(0, TextureStageState::ColorOp, gfx::textureOp::SelectArg1);
+        if (blendMode == 1) {
+            device->setRenderState(RenderState::DestBlend, gfx::blend::One);
+        }
+        DrawIndexed(*device, mesh, mesh.indexedPrimitiveCount);
+    }
+    // The picture and the veil of the next frames draw with the layer's
+    // stage and blend defaults.
+    SelectStage0(*device, gfx::textureArg::Texture, gfx::textureArg::Texture);
+    RestoreSecondArguments(*device);
+    device->setRenderState(RenderState::DestBlend, gfx::blend::InvSrcAlpha);
+    device->setRenderState(RenderState::AlphaBlendEnable, 0);
+}
+
 void DS_2D_Light::DrawMeshInstances(const MeshBatch& batch) {
     gfx::Device* device = DrawingDevice();
     if (device == nullptr) {
@@ -223,12 +268,7 @@ void DS_2D_Light::DrawMesh(const MeshObject& object) {
     device->setTransform(gfx::TransformType::World, CurrentSceneView().World(object.mesh.world));
     device->setRenderState(RenderState::CullMode, gfx::cull::None);
     device->setRenderState(RenderState::AlphaBlendEnable, 1);
-    device->setTextureStageState(0, TextureStageState::ColorOp, gfx::textureOp::Modulate);
-    device->setTextureStageState(0, TextureStageState::ColorArg1, gfx::textureArg::Texture);
-    device->setTextureStageState(0, TextureStageState::ColorArg2, gfx::textureArg::Diffuse);
-    device->setTextureStageState(0, TextureStageState::AlphaOp, gfx::textureOp::Modulate);
-    device->setTextureStageState(0, TextureStageState::AlphaArg1, gfx::textureArg::Texture);
-    device->setTextureStageState(0, TextureStageState::AlphaArg2, gfx::textureArg::Diffuse);
+    ModulateStage0(*device);
     device->setRenderState(RenderState::DestBlend, second || object.normalBlending
                                                        ? gfx::blend::InvSrcAlpha
                                                        : gfx::blend::One);

@@ -20,6 +20,11 @@ struct RenderMesh {
     std::uint32_t primitiveCount = 0;  // for non-indexed drawing
     gfx::IndexBuffer indices;          // 16-bit
     std::uint32_t indexedPrimitiveCount = 0;
+    // For quad lists longer than 16-bit indices reach: the index buffer holds
+    // the indices of this many triangles, and an indexed draw of more goes
+    // in batches of this many, each batch's vertices four per two triangles
+    // after the last one's. 0: one draw.
+    std::uint32_t batchPrimitives = 0;
     gfx::Texture texture;
 };
 

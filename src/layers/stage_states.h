@@ -16,6 +16,17 @@ inline void SelectStage0(gfx::Device& device, std::uint32_t colorArg, std::uint3
     device.setTextureStageState(0, TextureStageState::AlphaArg1, alphaArg);
 }
 
+// Stage 0 colour and alpha are the texture's times the vertex colour's.
+inline void ModulateStage0(gfx::Device& device) {
+    using gfx::TextureStageState;
+    device.setTextureStageState(0, TextureStageState::ColorOp, gfx::textureOp::Modulate);
+    device.setTextureStageState(0, TextureStageState::ColorArg1, gfx::textureArg::Texture);
+    device.setTextureStageState(0, TextureStageState::ColorArg2, gfx::textureArg::Diffuse);
+    device.setTextureStageState(0, TextureStageState::AlphaOp, gfx::textureOp::Modulate);
+    device.setTextureStageState(0, TextureStageState::AlphaArg1, gfx::textureArg::Texture);
+    device.setTextureStageState(0, TextureStageState::AlphaArg2, gfx::textureArg::Diffuse);
+}
+
 // Alpha blending: source alpha over inverse source alpha.
 inline void BlendBySourceAlpha(gfx::Device& device) {
     device.setRenderState(gfx::RenderState::AlphaBlendEnable, 1);

@@ -1,5 +1,10 @@
 #include "objects/base_sprite_prop.h"
 
+#include <utility>
+
+#include "document/document_resources.h"
+#include "document/scene_services.h"
+#include "objects/sprite_array_obj.h"
 #include "objects/truncate.h"
 #include "params/scene_random.h"
 
@@ -35,8 +40,8 @@ void DS_BaseSpriteProp::ComputeHalfExtents(Sprite& sprite) const {
 }
 
 void DS_BaseSpriteProp::ResetTwinkle(Sprite& sprite) const {
-    sprite.floatPair[0] = 0;
-    sprite.floatPair[1] = 0;
+    sprite.timePair[0] = 0;
+    sprite.timePair[1] = 0;
     sprite.markTime = 0;
     sprite.intB = 0;
     sprite.held = 0;
@@ -66,6 +71,36 @@ void DS_BaseSpriteProp::ComputeColor(Sprite& sprite) const {
     const std::uint32_t c = color.value;
     sprite.colorARGB = (a << 24) | (static_cast<std::uint32_t>(ColorRed(c)) << 16) |
                        (static_cast<std::uint32_t>(ColorGreen(c)) << 8) | ColorBlue(c);
+}
+
+std::unique_ptr<DS_ABObj> DS_BaseSpriteProp::CreateObject() {
+    CompleteLegacyTextures();
+    std::unique_ptr<DS_BaseSpriteProp> copy = Clone();
+    if (!copy) {
+        return nullptr;
+    }
+    return std::make_unique<DS_SpriteArrayObj>(std::move(copy));
+}
+
+std::unique_ptr<DS_BaseSpriteProp> DS_BaseSpriteProp::Clone() const {
+    return nullptr;
+}
+
+void DS_BaseSpriteProp::CompleteLegacyTextures() {
+    DocumentResources* resources = CurrentSceneServices().resources;
+    if (!texture.empty() || resources == nullptr) {
+        return;
+    }
+    if (!legacyRecords.empty()) {
+        texture.Set(resources->AddLegacyImage(std::move(legacyRecords), std::move(legacyFloats)),
+                    nullptr);
+    }
+    if (!legacyRecord.name.empty() || !legacyRecord.module.empty()) {
+        maskTexture.Set(resources->AddLegacyImage({std::move(legacyRecord)}, {}), nullptr);
+    }
+    legacyRecords.clear();
+    legacyRecord = ResourceEntry{};
+    legacyFloats.clear();
 }
 
 void DS_BaseSpriteProp::InitSprite(Sprite&) {}

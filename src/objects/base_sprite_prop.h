@@ -4,6 +4,7 @@
 // per-sprite routines the sprite constructors and the sprite geometry share.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "document/file_link.h"
@@ -16,7 +17,7 @@
 namespace lumivane {
 
 class DS_BaseSpriteProp : public DS_ViewObjCtrl {
-public:
+  public:
     SectionTag spriteTag{u"DS_BaseSpriteProp", 6};
 
     MediaParamT<std::uint32_t> count{1};
@@ -126,6 +127,18 @@ public:
     // red, green and blue of `color`.
     void ComputeColor(Sprite& sprite) const;
 
+    // A DS_SpriteArrayObj with a copy of this constructor, after the texture
+    // references of the oldest documents became links; null without Clone.
+    std::unique_ptr<DS_ABObj> CreateObject() override;
+    // A copy of the whole constructor for its runtime object: every setting,
+    // with a fresh clock and area (the view level's copy rules). Null at this
+    // level; each constructor class returns its own.
+    virtual std::unique_ptr<DS_BaseSpriteProp> Clone() const;
+    // Turns the oldest documents' texture references into the links
+    // `texture` and `maskTexture` through the installed scene resources, and
+    // empties them. Nothing when `texture` is set.
+    void CompleteLegacyTextures();
+
     // (Re)spawns one sprite; nothing here.
     virtual void InitSprite(Sprite& sprite);
     // Advances one sprite by one frame; nothing here.
@@ -136,7 +149,7 @@ public:
     // frameCount, with 0 taken as 1.
     std::uint32_t FrameCount() const { return frameCount == 0 ? 1 : frameCount; }
 
-protected:
+  protected:
     DS_BaseSpriteProp() { transparency.SetScale(-2.55f, 255.0f); }
     DS_BaseSpriteProp(const DS_BaseSpriteProp&) = default;
     DS_BaseSpriteProp& operator=(const DS_BaseSpriteProp&) = default;
@@ -144,7 +157,7 @@ protected:
 
 // Groups the sprite constructors; adds no fields and no stored section.
 class DS_ParticleSystemCtrl : public DS_BaseSpriteProp {
-protected:
+  protected:
     DS_ParticleSystemCtrl() = default;
     DS_ParticleSystemCtrl(const DS_ParticleSystemCtrl&) = default;
     DS_ParticleSystemCtrl& operator=(const DS_ParticleSystemCtrl&) = default;

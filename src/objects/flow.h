@@ -6,12 +6,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "document/item.h"
 #include "document/stored_item.h"
 #include "objects/base_sprite_prop.h"
+#include "params/control_holder.h"
 #include "params/media_param.h"
 #include "params/scaled_integer.h"
+#include "platform/gfxutil/matrix.h"
 #include "platform/gfxutil/vector.h"
 
 namespace lumivane {
@@ -66,11 +69,29 @@ class DS_FlowConstructor : public DS_ParticleSystemCtrl {
     // written back unchanged.
     std::int32_t legacyOrientation = 0;
 
-    // The flow vectors (runtime only).
-    Vector4 flowDir;
-    Vector4 sideDir;
+    // The flow vectors (runtime only), following flowAngle.
+    Vector4 flowDir;                         // flowSpeed times the direction
+    Vector4 sideDir;                         // the unit vector across it
+    Matrix flowMatrix = Matrix::identity();  // the turn to the direction
 
     DS_FlowConstructor();
+    // Copies every setting and the four edges; the copy follows its own
+    // flowAngle.
+    DS_FlowConstructor(const DS_FlowConstructor& other);
+    DS_FlowConstructor& operator=(const DS_FlowConstructor&) = delete;
+
+    std::unique_ptr<DS_BaseSpriteProp> Clone() const override {
+        return std::make_unique<DS_FlowConstructor>(*this);
+    }
+    // At a random point of the area with a random jitter, turned to the flow
+    // when orientation is 1.
+    void InitSprite(Sprite& sprite) override;
+    // Along the flow with the sideways jitter (bigger sprites faster), then
+    // the edges, the orientation, a new jitter now and then, the colour.
+    void UpdateSprite(Sprite& sprite) override;
+    // flowMatrix turns by flowAngle counter-clockwise on screen; flowDir =
+    // flowSpeed (cos a, -sin a), sideDir = (sin a, cos a).
+    void UpdateFlowVectors();
 
     // Version 2 stored only whether the sprites turn with the flow; the edge
     // sections arrived with version 4.
@@ -108,6 +129,13 @@ class DS_FlowConstructor : public DS_ParticleSystemCtrl {
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
     void VisitFields(FieldVisitor& visitor, const char* key) override;
+
+  private:
+    // What the edge with index `side` does to the sprite; false when it
+    // leaves the sprite to the next edge.
+    bool HandleEdge(std::int32_t side, Sprite& sprite, const AreaEdges& area);
+
+    ControlHolder flowControls_;  // recomputes the flow vectors
 };
 
 // A flow with rain defaults whose drops are turned a further three quarters.
@@ -115,7 +143,18 @@ class DS_RainConstructor : public DS_FlowConstructor {
   public:
     SectionTag rainTag{u"DS_RainConstructor", 1};
 
+    Matrix dropMatrix;  // three quarters of a turn about z
+
     DS_RainConstructor();
+
+    std::unique_ptr<DS_BaseSpriteProp> Clone() const override {
+        return std::make_unique<DS_RainConstructor>(*this);
+    }
+    // A flow sprite with a random fade, its drops turned a further three
+    // quarters when they follow the flow.
+    void InitSprite(Sprite& sprite) override;
+    // The flow's motion seen fully visible, then the twinkle (respawning).
+    void UpdateSprite(Sprite& sprite) override;
 
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {

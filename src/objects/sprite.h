@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "params/scene_time.h"
 #include "platform/gfxutil/vector.h"
 
 namespace lumivane {
@@ -23,14 +24,14 @@ struct Sprite {
     float aspect = 1;  // height / width of one texture frame
     Vector3 rightAxis{1, 0, 0};
     Vector3 upAxis{0, 1, 0};
-    float fade = 1;  // alpha factor
-    float markTime = 0;
-    std::int32_t intA = -1;       // per constructor
-    std::int32_t intB = 0;        // per constructor
-    float floatPair[2] = {0, 0};  // per constructor
-    std::uint8_t held = 0;        // per constructor; the flow holds a sprite still with it
-    std::uint32_t colorARGB = 0;  // colour of the four vertices
-    float fadeVelocity = 0;       // rate of change of `fade` per unit of scene time
+    float fade = 1;                  // alpha factor
+    SceneTime markTime = 0;          // a time mark of the constructor's clock
+    std::int32_t intA = -1;          // per constructor
+    std::int32_t intB = 0;           // per constructor
+    SceneTime timePair[2] = {0, 0};  // per constructor: two times of its clock
+    std::uint8_t held = 0;           // per constructor; the flow holds a sprite still with it
+    std::uint32_t colorARGB = 0;     // colour of the four vertices
+    float fadeVelocity = 0;          // rate of change of `fade` per unit of scene time
 };
 
 }  // namespace lumivane

@@ -4,6 +4,7 @@
 // levels; its own section holds them and then the sprite section.
 
 #include <cstdint>
+#include <memory>
 
 #include "objects/base_sprite_prop.h"
 #include "params/media_param.h"
@@ -21,6 +22,12 @@ class DS_SparkleConstructor : public DS_ParticleSystemCtrl {
             DS_BaseSpriteProp::Transfer(base, AsBase<DS_BaseSpriteProp>(self));
         });
     }
+
+    std::unique_ptr<DS_BaseSpriteProp> Clone() const override {
+        return std::make_unique<DS_SparkleConstructor>(*this);
+    }
+    void InitSprite(Sprite& sprite) override;
+    void UpdateSprite(Sprite& sprite) override;
 
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
@@ -41,6 +48,12 @@ class DS_GodRayConstructor : public DS_ParticleSystemCtrl {
             DS_BaseSpriteProp::Transfer(base, AsBase<DS_BaseSpriteProp>(self));
         });
     }
+
+    std::unique_ptr<DS_BaseSpriteProp> Clone() const override {
+        return std::make_unique<DS_GodRayConstructor>(*this);
+    }
+    void InitSprite(Sprite& sprite) override;
+    void UpdateSprite(Sprite& sprite) override;
 
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
@@ -64,6 +77,12 @@ class DS_FishConstructor : public DS_ParticleSystemCtrl {
         });
     }
 
+    std::unique_ptr<DS_BaseSpriteProp> Clone() const override {
+        return std::make_unique<DS_FishConstructor>(*this);
+    }
+    void InitSprite(Sprite& sprite) override;
+    void UpdateSprite(Sprite& sprite) override;
+
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
     void VisitFields(FieldVisitor& visitor, const char* key) override;
@@ -80,6 +99,11 @@ class DS_BirdConstructor : public DS_FishConstructor {
             DS_FishConstructor::Transfer(base, AsBase<DS_FishConstructor>(self));
         });
     }
+
+    std::unique_ptr<DS_BaseSpriteProp> Clone() const override {
+        return std::make_unique<DS_BirdConstructor>(*this);
+    }
+    void UpdateSprite(Sprite& sprite) override;
 
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
@@ -99,6 +123,12 @@ class DS_GhostConstructor : public DS_FishConstructor {
             DS_FishConstructor::Transfer(base, AsBase<DS_FishConstructor>(self));
         });
     }
+
+    std::unique_ptr<DS_BaseSpriteProp> Clone() const override {
+        return std::make_unique<DS_GhostConstructor>(*this);
+    }
+    void InitSprite(Sprite& sprite) override;
+    void UpdateSprite(Sprite& sprite) override;
 
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
@@ -124,6 +154,12 @@ class DS_FogConstructor : public DS_ParticleSystemCtrl {
         });
     }
 
+    std::unique_ptr<DS_BaseSpriteProp> Clone() const override {
+        return std::make_unique<DS_FogConstructor>(*this);
+    }
+    void InitSprite(Sprite& sprite) override;
+    void UpdateSprite(Sprite& sprite) override;
+
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
     void VisitFields(FieldVisitor& visitor, const char* key) override;
@@ -142,6 +178,12 @@ class DS_LightingConstructor : public DS_ParticleSystemCtrl {
             DS_BaseSpriteProp::Transfer(base, AsBase<DS_BaseSpriteProp>(self));
         });
     }
+
+    std::unique_ptr<DS_BaseSpriteProp> Clone() const override {
+        return std::make_unique<DS_LightingConstructor>(*this);
+    }
+    void InitSprite(Sprite& sprite) override;
+    void UpdateSprite(Sprite& sprite) override;
 
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
@@ -162,6 +204,12 @@ class DS_GrassConstructor : public DS_ParticleSystemCtrl {
             DS_BaseSpriteProp::Transfer(base, AsBase<DS_BaseSpriteProp>(self));
         });
     }
+
+    std::unique_ptr<DS_BaseSpriteProp> Clone() const override {
+        return std::make_unique<DS_GrassConstructor>(*this);
+    }
+    void InitSprite(Sprite& sprite) override;
+    void UpdateSprite(Sprite& sprite) override;
 
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;

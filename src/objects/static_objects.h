@@ -3,10 +3,12 @@
 // sways about its centre and the discharge whose strip jumps between frames.
 
 #include <cstdint>
+#include <memory>
 
 #include "objects/base_sprite_prop.h"
 #include "params/media_param.h"
 #include "params/media_rectangle.h"
+#include "platform/gfxutil/matrix.h"
 
 namespace lumivane {
 
@@ -16,7 +18,8 @@ class DS_StatObjConstructor : public DS_ParticleSystemCtrl {
 
     // Left, right, top, bottom; extraA and extraB hold the centre x and y.
     MediaRectangle bounds;
-    MediaParamT<std::uint32_t> rotation{0};  // degrees
+    MediaParamT<std::uint32_t> rotation{0};      // degrees
+    Matrix rotationMatrix = Matrix::identity();  // run time: the sprites' turn
     // The flips that version 1 keeps at this level, written back as read.
     MediaParamTB<std::int32_t> legacyFlipV{0};
     MediaParamTB<std::int32_t> legacyFlipH{0};
@@ -43,6 +46,19 @@ class DS_StatObjConstructor : public DS_ParticleSystemCtrl {
         }
     }
 
+    std::unique_ptr<DS_BaseSpriteProp> Clone() const override {
+        return std::make_unique<DS_StatObjConstructor>(*this);
+    }
+    // A sprite array whose overlay is the bounds.
+    std::unique_ptr<DS_ABObj> CreateObject() override;
+    // At the centre of `bounds`, turned by `rotation`; `bounds` is then
+    // refitted around the turned sprite.
+    void InitSprite(Sprite& sprite) override;
+    // The corners of `bounds`.
+    void GetAreaQuad(AreaQuad& out) const override;
+    // Whether the window point lies inside `bounds`.
+    bool HitTest(float x, float y) const override;
+
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
     void VisitFields(FieldVisitor& visitor, const char* key) override;
@@ -62,6 +78,12 @@ class DS_FlowerConstructor : public DS_StatObjConstructor {
         });
     }
 
+    std::unique_ptr<DS_BaseSpriteProp> Clone() const override {
+        return std::make_unique<DS_FlowerConstructor>(*this);
+    }
+    // Sways about the centre, all sprites in phase.
+    void UpdateSprite(Sprite& sprite) override;
+
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
     void VisitFields(FieldVisitor& visitor, const char* key) override;
@@ -77,6 +99,12 @@ class DS_DischargeConstructor : public DS_StatObjConstructor {
             DS_StatObjConstructor::Transfer(base, AsBase<DS_StatObjConstructor>(self));
         });
     }
+
+    std::unique_ptr<DS_BaseSpriteProp> Clone() const override {
+        return std::make_unique<DS_DischargeConstructor>(*this);
+    }
+    // A random other strip frame; a strip of one frame keeps it.
+    std::uint32_t NextFrame(std::uint32_t index) const override;
 
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;

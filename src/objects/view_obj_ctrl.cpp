@@ -118,28 +118,30 @@ void DS_ViewObjCtrl::AttachAreaCallbacks() {
     }
 }
 
-Vector3 DS_ViewObjCtrl::EmissionPoint() const {
+AreaEdges DS_ViewObjCtrl::AreaPixels() const {
     const SceneSize size = CurrentSceneSize();
-    const float w = static_cast<float>(size.width);
-    const float h = static_cast<float>(size.height);
+    const auto w = static_cast<float>(size.width);
+    const auto h = static_cast<float>(size.height);
+    return AreaEdges{areaLeft * w, areaRight * w, areaTop * h, areaBottom * h};
+}
+
+Vector3 DS_ViewObjCtrl::EmissionPoint() const {
+    const AreaEdges edges = AreaPixels();
     Vector3 point;
-    point.x = SceneRandRange(areaLeft * w, areaRight * w);
-    point.y = SceneRandRange(areaTop * h, areaBottom * h);
+    point.x = SceneRandRange(edges.left, edges.right);
+    point.y = SceneRandRange(edges.top, edges.bottom);
     return point;
 }
 
+AreaQuad QuadOf(const AreaEdges& edges) {
+    return AreaQuad{TexturedVertex{edges.left, edges.bottom, 1, 0, 1},
+                    TexturedVertex{edges.left, edges.top, 1, 0, 0},
+                    TexturedVertex{edges.right, edges.bottom, 1, 1, 1},
+                    TexturedVertex{edges.right, edges.top, 1, 1, 0}};
+}
+
 void DS_ViewObjCtrl::GetAreaQuad(AreaQuad& out) const {
-    const SceneSize size = CurrentSceneSize();
-    const float w = static_cast<float>(size.width);
-    const float h = static_cast<float>(size.height);
-    const float left = areaLeft * w;
-    const float right = areaRight * w;
-    const float top = areaTop * h;
-    const float bottom = areaBottom * h;
-    out[0] = {left, bottom, 1, 0, 1};
-    out[1] = {left, top, 1, 0, 0};
-    out[2] = {right, bottom, 1, 1, 1};
-    out[3] = {right, top, 1, 1, 0};
+    out = QuadOf(AreaPixels());
 }
 
 bool DS_ViewObjCtrl::HitTest(float, float) const {

@@ -21,6 +21,17 @@ namespace lumivane {
 // Corners (left, bottom), (left, top), (right, bottom), (right, top).
 using AreaQuad = TexturedQuad;
 
+// An area's edges in scene pixels.
+struct AreaEdges {
+    float left = 0;
+    float right = 0;
+    float top = 0;
+    float bottom = 0;
+};
+
+// The quad of an area's corners, z 1, with the template's texture coordinates.
+AreaQuad QuadOf(const AreaEdges& edges);
+
 class DS_ViewObjCtrl : public DS_ABObj_Constructor {
   public:
     SectionTag viewTag{u"DS_ViewObjCtrl", 2};
@@ -34,7 +45,7 @@ class DS_ViewObjCtrl : public DS_ABObj_Constructor {
     float areaBottom = 1;
 
     // The constructor's clock (runtime only).
-    float timeStep = 0;   // scaled step of the current frame
+    float timeStep = 0;       // scaled step of the current frame
     SceneTime sceneTime = 0;  // accumulated scaled time
     float rawStep = 0;        // unscaled step of the current frame, at most 0.1
     SceneTime lastTime = 0;   // the time of the last AdvanceTime
@@ -67,6 +78,8 @@ class DS_ViewObjCtrl : public DS_ABObj_Constructor {
     // callbacks are attached, the written edge feeds back into its fraction.
     void SyncAreaPixels();
 
+    // The edges: each fraction times the scene width or height (as floats).
+    AreaEdges AreaPixels() const;
     // A random point in the area: x, then y, one draw each; z is 0.
     Vector3 EmissionPoint() const;
 

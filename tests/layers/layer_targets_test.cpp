@@ -62,7 +62,7 @@ TEST_F(LayerTargets, SceneSizeSetInsideATargetWaits) {
     layer.PushTarget(Target(256, 128), kFit);
     layer.SetSceneSize(800, 600);
     EXPECT_EQ(layer.width, 256);
-    EXPECT_EQ(CurrentSceneSize().width, 1280);
+    EXPECT_EQ(CurrentSceneSize().width, 1600);
     // The view is fitted to the target: a 204.8 x 128 picture, centred.
     const Vector3 corner = transformCoord({0, 0, 0}, CurrentSceneView().World(Matrix::identity()));
     EXPECT_NEAR(corner.x, 25.6, 1e-3);
@@ -72,11 +72,18 @@ TEST_F(LayerTargets, SceneSizeSetInsideATargetWaits) {
 }
 
 // The screen mapping and the scene size follow the layer, so hit tests and
-// emission areas see the fitted picture.
+// emission areas see the fitted picture. Items are drawn in picture pixels,
+// so the size they place themselves in is the picture's, whatever the
+// screen's; without a picture it is the screen's.
 TEST_F(LayerTargets, SceneSizeAndPicturePositionReachTheMapping) {
     layer.SetSceneSize(640, 512);
+    EXPECT_EQ(CurrentSceneSize().width, 1600);
+    EXPECT_EQ(CurrentSceneSize().height, 1000);
+    DS_2D_Light empty;
+    empty.SetSceneSize(640, 512);
     EXPECT_EQ(CurrentSceneSize().width, 640);
     EXPECT_EQ(CurrentSceneSize().height, 512);
+    layer.SetSceneSize(640, 512);
     const ScreenMapping& mapping = CurrentScreenMapping();
     EXPECT_FLOAT_EQ(mapping.bufferScaleX, 2);
     EXPECT_FLOAT_EQ(mapping.fitQuad.top, 112);

@@ -280,8 +280,8 @@ Sprite Dirty() {
     s.uRange[1] = 0.25f;
     s.rightAxis = {0, 0, 1};
     s.upAxis = {1, 0, 0};
-    s.floatPair[0] = 3;
-    s.floatPair[1] = 4;
+    s.timePair[0] = 3;
+    s.timePair[1] = 4;
     s.markTime = 9;
     s.intA = 5;
     s.intB = 6;
@@ -392,8 +392,8 @@ TEST(ObjectsSpriteRoutines, TwinkleResetClearsMarksAndDrawsTheSign) {
         EXPECT_EQ(s.fadeVelocity, odd ? -0.75f : 0.75f);
         (odd ? seenNegative : seenPositive) = true;
         EXPECT_EQ(s.fade, 1.0f);
-        EXPECT_EQ(s.floatPair[0], 0.0f);
-        EXPECT_EQ(s.floatPair[1], 0.0f);
+        EXPECT_EQ(s.timePair[0], 0.0);
+        EXPECT_EQ(s.timePair[1], 0.0);
         EXPECT_EQ(s.markTime, 0.0f);
         EXPECT_EQ(s.intA, -1);
         EXPECT_EQ(s.intB, 0);
