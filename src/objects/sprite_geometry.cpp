@@ -140,9 +140,9 @@ void ParticleGeomArray::RebuildVertices() {
     float stripU[2] = {0, 1};
     if (c.animated != 0) {
         // All sprites show one strip frame. A frame lasts 1 / frameRate of
-        // the constructor's clock; a rate of 0 or less holds the frame.
-        const float duration = c.frameRate > 0 ? 1 / c.frameRate : 0;
-        if (duration > 0 && duration < c.sceneTime - stripMark) {
+        // the constructor's clock; a rate of 0 or less (or not a number)
+        // holds the frame.
+        if (c.frameRate > 0 && 1 / c.frameRate < c.sceneTime - stripMark) {
             stripFrame = c.NextFrame(stripFrame);
             stripMark = c.sceneTime;
         } else if (stripMark > c.sceneTime) {
