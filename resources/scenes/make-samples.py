@@ -232,8 +232,9 @@ def bolt(u, v, frame):
                 width = 0.025 if branch == 0 else 0.015
                 value = max(value, clamp(1 - abs(u - line) / width))
             px, py = nx, ny
-    glow = clamp(0.35 - abs(u - 0.5)) * 0.6
-    return (210 + 45 * value, 220 + 35 * value, 255, clamp(value + glow * (1 - v) * 0.5))
+    # A glow around the upper part that fades out before the picture's edges.
+    glow = clamp(0.35 - abs(u - 0.5)) * 0.6 * (1 - v) * smooth(0, 0.2, v)
+    return (210 + 45 * value, 220 + 35 * value, 255, clamp(value + glow * 0.5))
 
 
 # ---- Backgrounds (1920 x 1080) --------------------------------------------------------
