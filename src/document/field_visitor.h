@@ -6,6 +6,7 @@
 // Keys name fields; elements of arrays have a null key.
 
 #include <cstdint>
+#include <stdexcept>
 
 #include "document/ds_string.h"
 #include "document/guid.h"
@@ -14,6 +15,31 @@
 namespace lumivane {
 
 struct SectionTag;
+
+// What a value stands for beyond its stored kind. A parameter announces it
+// (FieldVisitor::Hint) just before it shows its value.
+enum class ValueRole : std::uint8_t {
+    Colour,      // 0x00BBGGRR
+    Degrees,     // an angle, counter-clockwise from +x
+    Scaled,      // used as offset + scale * value
+    Speed,       // phase units per second: offset + scale * value
+    Rectangle,   // left, right, top, bottom, extraA, extraB
+    Quad,        // four corners
+    Font,        // height, weight, italic, face
+    Point,       // x, y
+    Vector,      // x, y, z
+    ImageLink,   // a picture (or a sequence of them)
+    EffectLink,  // an effect program
+    MeshLink,    // a mesh
+    FileLink,    // any other file
+};
+
+struct ValueHint {
+    ValueRole role;
+    float scale = 1.0f;  // Scaled and Speed only
+    float offset = 0.0f;
+    bool byteResult = false;  // the sum is truncated to its low 8 bits, not kept as a float
+};
 
 class FieldVisitor {
 public:
@@ -43,8 +69,18 @@ public:
     virtual void BeginSection(const char* key, SectionTag& tag) = 0;
     virtual void EndSection() = 0;
     // When supplying: the class name of the section about to be visited at
-    // `key`, so that the caller can create an item of that class.
+    // `key`, so that the caller can create an item of that class; empty when
+    // the visitor names none.
     virtual ds_string PeekClass(const char* key) = 0;
+
+    // What the next value stands for; visitors that describe or build the
+    // stored form use it, the others ignore it.
+    virtual void Hint(const ValueHint& /*hint*/) {}
+    // A polymorphic position that holds no item, when taking values; `kind`
+    // names what it holds ("layer", ...). Only a describing visitor meets one.
+    virtual void EmptyItem(const char* /*key*/, const char* /*kind*/) {
+        throw std::logic_error("an empty item cannot be described");
+    }
 };
 
 }  // namespace lumivane

@@ -25,17 +25,28 @@ public:
 
     const FileLinkKey& key() const { return value; }
     bool empty() const { return value.path.empty(); }
+
+    void Visit(FieldVisitor& visitor, const char* key) { VisitAs(visitor, key, ValueRole::FileLink); }
+
+protected:
+    // Shows the link as a value of `role` (what kind of file it names).
+    void VisitAs(FieldVisitor& visitor, const char* key, ValueRole role) {
+        visitor.Hint({role});
+        MediaParamTB<FileLinkKey>::Visit(visitor, key);
+    }
 };
 
 // Links to compiled effects and to meshes.
 class DS_HLSLEffectFile : public DS_FileLink3 {
 public:
     using DS_FileLink3::DS_FileLink3;
+    void Visit(FieldVisitor& visitor, const char* key) { VisitAs(visitor, key, ValueRole::EffectLink); }
 };
 
 class DS_MeshFile : public DS_FileLink3 {
 public:
     using DS_FileLink3::DS_FileLink3;
+    void Visit(FieldVisitor& visitor, const char* key) { VisitAs(visitor, key, ValueRole::MeshLink); }
 };
 
 // An image link with its mirror control, attached first like a parameter's undo.
@@ -54,6 +65,8 @@ public:
     }
     DS_ImageFileLink& operator=(DS_ImageFileLink&& other) { return *this = std::as_const(other); }
     ~DS_ImageFileLink() override = default;
+
+    void Visit(FieldVisitor& visitor, const char* key) { VisitAs(visitor, key, ValueRole::ImageLink); }
 
     // Keeps a copy of the link's key (the authoring tool's undo mirror).
     class UndoImage : public MediaControl {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "document/class_registry.h"
@@ -13,6 +15,21 @@
 #include "document/item_io.h"
 
 namespace lumivane {
+
+// A class name that a polymorphic position cannot hold (or none where one is
+// needed), with the names it can hold.
+class UnknownClassError : public std::invalid_argument {
+public:
+    UnknownClassError(const ds_string& name, const char* kind, std::vector<ds_string> known)
+        : std::invalid_argument(name.empty() ? std::string("a ") + kind + " needs its class"
+                                             : "unknown class name \"" + ToUtf8(name) +
+                                                   "\" where a " + kind + " is expected"),
+          className(name),
+          knownNames(std::move(known)) {}
+
+    ds_string className;
+    std::vector<ds_string> knownNames;  // in name order
+};
 
 template <bool Supplying>
 class VisitorIo {
@@ -32,7 +49,10 @@ public:
     void Entry(const char* key, ResourceEntry& v) { visitor.Entry(key, v); }
     void Blob(const char* key, NamedBlob& v) { visitor.Blob(key, v); }
     void GuidValue(const char* key, Guid& v) { visitor.GuidValue(key, v); }
-    void Link(const char* key, FileLinkKey& v) { VisitValue(visitor, key, v); }
+    void Link(const char* key, FileLinkKey& v) {
+        visitor.Hint({ValueRole::FileLink});
+        VisitValue(visitor, key, v);
+    }
 
     template <class P>
     void Param(const char* key, P& p) {
@@ -55,20 +75,23 @@ public:
     }
 
     // A polymorphic position. When building, the visitor names the class and
-    // a default item of it is created first.
+    // a default item of it is created first; a position that only one class
+    // can fill may leave the name out.
     template <class Ptr, class Reader>
     void Item(const char* key, Ptr& item, const ClassRegistry<Reader>& registry) {
         if constexpr (Supplying) {
             const ds_string className = visitor.PeekClass(key);
-            const Reader* reader = registry.Find(className);
+            const Reader* reader = className.empty() && registry.Entries().size() == 1
+                                       ? registry.Entries().begin()->second
+                                       : registry.Find(className);
             if (reader == nullptr) {
-                throw std::invalid_argument("unknown class name \"" + ToUtf8(className) +
-                                            "\" where a " + registry.Kind() + " is expected");
+                throw UnknownClassError(className, registry.Kind(), Names(registry));
             }
             item = reader->New();
         }
         if (!item) {
-            throw std::logic_error("an empty item cannot be described");
+            visitor.EmptyItem(key, registry.Kind());
+            return;
         }
         item->VisitFields(visitor, key);
     }
@@ -94,6 +117,16 @@ public:
 
     FieldVisitor& visitor;
     const std::uint32_t version;
+
+private:
+    template <class Reader>
+    static std::vector<ds_string> Names(const ClassRegistry<Reader>& registry) {
+        std::vector<ds_string> names;
+        for (const auto& entry : registry.Entries()) {
+            names.push_back(entry.first);
+        }
+        return names;
+    }
 };
 
 }  // namespace lumivane

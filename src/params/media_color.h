@@ -23,6 +23,11 @@ class MediaColor : public MediaParamT<std::uint32_t> {
   public:
     using MediaParamT<std::uint32_t>::MediaParamT;
 
+    void Visit(FieldVisitor& visitor, const char* key) {
+        visitor.Hint({ValueRole::Colour});
+        MediaParamTB<std::uint32_t>::Visit(visitor, key);
+    }
+
     std::uint8_t Red() const { return ColorRed(value); }
     std::uint8_t Green() const { return ColorGreen(value); }
     std::uint8_t Blue() const { return ColorBlue(value); }

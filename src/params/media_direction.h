@@ -23,6 +23,10 @@ class MediaDirection : public MediaParamT<std::uint32_t> {
     // axis = (cos a, sin a, 0, 0), normal = (-sin a, cos a, 0, 0), with
     // a = value * pi / 180 in single precision.
     void UpdateVectors();
+    void Visit(FieldVisitor& visitor, const char* key) {
+        visitor.Hint({ValueRole::Degrees});
+        MediaParamTB<std::uint32_t>::Visit(visitor, key);
+    }
 
     Vector4 axis;
     Vector4 normal;

@@ -21,6 +21,11 @@ class MediaSpeedParam : public UINTSclaleTo<float> {
     // counts as 0.2 s; time going backwards restarts from `t` without a step.
     void Advance(SceneTime t);
 
+    void Visit(FieldVisitor& visitor, const char* key) {
+        visitor.Hint({ValueRole::Speed, scale, offset});
+        MediaParamTB<std::uint32_t>::Visit(visitor, key);
+    }
+
     float step = 0.0f;       // this frame's phase step
     double phase = 0.0;      // grows for the whole run: a double keeps its precision
     SceneTime lastTime = 0;

@@ -33,6 +33,7 @@ void VisitValue(FieldVisitor& visitor, const char* key, ds_string& value) {
 }
 
 void VisitValue(FieldVisitor& visitor, const char* key, Vector3& value) {
+    visitor.Hint({ValueRole::Vector});
     const std::uint32_t count = visitor.BeginArray(key, 3);
     ExpectCount(count, 3, "a vector");
     visitor.Float(nullptr, value.x);
@@ -42,6 +43,7 @@ void VisitValue(FieldVisitor& visitor, const char* key, Vector3& value) {
 }
 
 void VisitValue(FieldVisitor& visitor, const char* key, Point& value) {
+    visitor.Hint({ValueRole::Point});
     visitor.BeginObject(key);
     visitor.Signed("x", value.x);
     visitor.Signed("y", value.y);
@@ -49,6 +51,7 @@ void VisitValue(FieldVisitor& visitor, const char* key, Point& value) {
 }
 
 void MediaRectangle::Visit(FieldVisitor& visitor, const char* key) {
+    visitor.Hint({ValueRole::Rectangle});
     visitor.BeginObject(key);
     left.Visit(visitor, "left");
     right.Visit(visitor, "right");
@@ -60,6 +63,7 @@ void MediaRectangle::Visit(FieldVisitor& visitor, const char* key) {
 }
 
 void MediaQuad::Visit(FieldVisitor& visitor, const char* key) {
+    visitor.Hint({ValueRole::Quad});
     const std::uint32_t count = visitor.BeginArray(key, 4);
     MediaParamTB<Vector3>* corners[] = {&corner0, &corner1, &corner2, &corner3};
     ExpectCount(count, 4, "a quad");
@@ -71,6 +75,7 @@ void MediaQuad::Visit(FieldVisitor& visitor, const char* key) {
 
 void FontMediaParam::Visit(FieldVisitor& visitor, const char* key) {
     FontMediaParam copy = *this;
+    visitor.Hint({ValueRole::Font});
     visitor.BeginObject(key);
     visitor.Signed("height", copy.height);
     visitor.Signed("weight", copy.weight);

@@ -50,6 +50,11 @@ class UINTSclaleTo : public MediaParamT<std::uint32_t>,
 
     void OnChanged(const MediaControl*) override { Recompute(); }
 
+    void Visit(FieldVisitor& visitor, const char* key) {
+        visitor.Hint({ValueRole::Scaled, scale, offset, std::is_same_v<X, unsigned char>});
+        MediaParamTB<std::uint32_t>::Visit(visitor, key);
+    }
+
     X result{};
     float scale = 1.0f;
     float offset = 0.0f;
