@@ -13,7 +13,7 @@ SANITIZE := build/sanitize
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run test build check sanitize fuzz bootstrap format clean install deb
+.PHONY: run test build check sanitize fuzz bootstrap format classes-doc clean install deb
 
 bootstrap:
 	@scripts/bootstrap
@@ -57,6 +57,12 @@ test: check fuzz sanitize
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# docs/classes.md from the stored classes' field lists (the build checks it is current).
+classes-doc: bootstrap
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release --log-level=WARNING
+	@cmake --build $(RELEASE) -j $(JOBS) --target lumivane-scene
+	$(SCENE_TOOL) classes --markdown > docs/classes.md
 
 clean:
 	rm -rf build

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "document/archive_reader.h"
+#include "classes_command.h"
 #include "document/format_error.h"
 #include "platform/system/appended_scene.h"
 #include "platform/system/autostart.h"
 #include "platform/system/regular_file.h"
+#include "platform/system/replace_file.h"
 #include "render_command.h"
 #include "sample_document.h"
+#include "starter_scene.h"
 #include "scene/scene_document.h"
 #include "scene_json.h"
 
@@ -37,8 +40,10 @@ const CommandHelp kCommands[] = {
      "                             embedded file into DIR and refer to it as DIR/NAME\n"
      "                             (relative to where the JSON is saved)\n"},
     {"build",
-     "  build SCENE.json -o DOC    write the document a JSON file describes; \"file\"\n"
-     "                             references are relative to the JSON file\n"},
+     "  build SCENE.json -o DOC    write the document a JSON file describes (comments\n"
+     "                             allowed; what a section leaves out takes its default;\n"
+     "                             files it names are relative to it)\n"},
+    {"new", tools::kNewUsage},
     {"sample",
      "  sample -o DOC              write a sample document with one item of every class\n"},
     {"strings",
@@ -49,6 +54,7 @@ const CommandHelp kCommands[] = {
      "                             scene (PATH: the player to copy; default the lumivane\n"
      "                             beside this tool)\n"},
     {"render", tools::kRenderUsage},
+    {"classes", tools::kClassesUsage},
 };
 constexpr const char* kOptions =
     "  --help, -h                 this text (after a command: that command's)\n"
@@ -153,11 +159,11 @@ int ListStrings(const std::vector<std::uint8_t>& bytes) {
     return 0;
 }
 
-bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+// Writes a document so that a failure leaves no half-written file.
+bool WriteDocument(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                   std::string& error) {
+    const std::span<const std::uint8_t> parts[] = {bytes};
+    return ReplaceFile(path, parts, OrdinaryFileMode(), error);
 }
 
 int ReportBadDocument(const char* path, const FormatError& error) {
@@ -189,24 +195,11 @@ int Dump(const std::string& path, const tools::DumpOptions& options) {
 }
 
 int Build(const std::string& jsonPath, const std::string& outPath) {
-    std::vector<std::uint8_t> text;
     std::string error;
-    if (!ReadInput(jsonPath, text, error)) {
+    const std::optional<std::vector<std::uint8_t>> document =
+        tools::BuildSceneFile(jsonPath, nullptr, error);
+    if (!document || !WriteDocument(outPath, *document, error)) {
         return Fail(kBadInput, error);
-    }
-    tools::Json json;
-    try {
-        json = tools::Json::parse(text.begin(), text.end());
-    } catch (const tools::Json::parse_error& failure) {
-        return Fail(kBadInput, jsonPath + ": not JSON: " + failure.what());
-    }
-    try {
-        const auto baseDir = std::filesystem::path(jsonPath).parent_path();
-        if (!WriteFile(outPath, tools::BuildDocument(json, baseDir))) {
-            return Fail(kBadInput, "cannot write " + outPath);
-        }
-    } catch (const tools::JsonError& failure) {
-        return Fail(kBadInput, jsonPath + ": " + failure.what());
     }
     return 0;
 }
@@ -292,9 +285,8 @@ int Run(const std::vector<std::string>& args) {
         return Build(args[1], args[3]);
     }
     if (args.size() == 3 && args[0] == "sample" && args[1] == "-o") {
-        return WriteFile(args[2], tools::SampleDocument())
-                   ? 0
-                   : Fail(kBadInput, "cannot write " + args[2]);
+        std::string error;
+        return WriteDocument(args[2], tools::SampleDocument(), error) ? 0 : Fail(kBadInput, error);
     }
     if ((args.size() == 4 || args.size() == 6) && args[0] == "pack" && args[2] == "-o") {
         if (args.size() == 6 && args[4] != "--player") {
@@ -304,6 +296,24 @@ int Run(const std::vector<std::string>& args) {
     }
     if (!args.empty() && args[0] == "render") {
         return Render(std::span(args).subspan(1));
+    }
+    if (!args.empty() && args[0] == "new") {
+        tools::StarterOptions options;
+        std::string error;
+        if (!tools::ParseStarterArguments(std::span(args).subspan(1), options, error)) {
+            std::fprintf(stderr, "lumivane-scene: new: %s\n", error.c_str());
+            return Usage("new", false);
+        }
+        return tools::WriteStarterScene(options, error) ? 0 : Fail(kBadInput, error);
+    }
+    if (!args.empty() && args[0] == "classes") {
+        tools::ClassesOptions options;
+        std::string error;
+        if (!tools::ParseClassesArguments(std::span(args).subspan(1), options, error)) {
+            std::fprintf(stderr, "lumivane-scene: classes: %s\n", error.c_str());
+            return Usage("classes", false);
+        }
+        return tools::RunClasses(options, stdout, stderr);
     }
     for (const CommandHelp& help : kCommands) {
         if (!args.empty() && args[0] == help.name) {

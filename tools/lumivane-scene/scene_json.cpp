@@ -12,8 +12,8 @@
 #include "document/field_visitor.h"
 #include "document/item_io.h"
 #include "embedded_bytes.h"
-#include "mask_shapes.h"
 #include "platform/system/regular_file.h"
+#include "scene_json_builder.h"
 #include "scene/scene_document.h"
 
 namespace lumivane::tools {
@@ -173,263 +173,6 @@ private:
     std::size_t fileCount_ = 0;
 };
 
-// Reads item fields from the scene JSON, naming the JSON path of any value it
-// cannot use.
-class JsonBuilder final : public FieldVisitor {
-public:
-    JsonBuilder(const Json& root, fs::path baseDir) : baseDir_(std::move(baseDir)) {
-        stack_.push_back(Frame{&root, "$", 0});
-    }
-
-    bool Supplies() const override { return true; }
-
-    void Unsigned(const char* key, std::uint32_t& v) override {
-        v = Integer<std::uint32_t>(key);
-    }
-    void Signed(const char* key, std::int32_t& v) override { v = Integer<std::int32_t>(key); }
-    void Byte(const char* key, std::uint8_t& v) override { v = Integer<std::uint8_t>(key); }
-    void Int64(const char* key, std::int64_t& v) override { v = Integer<std::int64_t>(key); }
-
-    void Float(const char* key, float& v) override {
-        const auto [value, path] = Child(key);
-        if (value.is_number()) {
-            v = static_cast<float>(value.get<double>());
-        } else if (value == "nan") {
-            v = std::numeric_limits<float>::quiet_NaN();
-        } else if (value == "inf") {
-            v = std::numeric_limits<float>::infinity();
-        } else if (value == "-inf") {
-            v = -std::numeric_limits<float>::infinity();
-        } else {
-            throw JsonError(path, "expected a number, \"nan\", \"inf\" or \"-inf\"");
-        }
-    }
-
-    void String(const char* key, ds_string& v) override {
-        const auto [value, path] = Child(key);
-        v = StringFrom(value, path);
-    }
-
-    void GuidValue(const char* key, Guid& v) override {
-        const auto [value, path] = Child(key);
-        const auto guid = value.is_string() ? Guid::Parse(FromUtf8(value.get<std::string>()))
-                                            : std::nullopt;
-        if (!guid) {
-            throw JsonError(path, "expected a GUID such as \"{01234567-89AB-CDEF-0123-456789ABCDEF}\"");
-        }
-        v = *guid;
-    }
-
-    void Entry(const char* key, ResourceEntry& v) override {
-        const auto [value, path] = Child(key);
-        ExpectObject(value, path);
-        v.id = Integer<std::uint32_t>(value, "id", path);
-        v.module = StringFrom(Field(value, "module", path), path + ".module");
-        v.name = StringFrom(Field(value, "name", path), path + ".name");
-        v.data = Bytes(value, path);
-        v.size = static_cast<std::uint32_t>(v.data.size());
-    }
-
-    void Blob(const char* key, NamedBlob& v) override {
-        const auto [value, path] = Child(key);
-        ExpectObject(value, path);
-        if (IsMaskShape(value)) {
-            if (!IsBrushBlob(path)) {
-                throw JsonError(path + ".shape", "shapes describe brush masks only");
-            }
-            v.name = value.contains("name") ? StringFrom(value["name"], path + ".name")
-                                            : ds_string{};
-            v.data = DrawMaskShape(value, path);
-            v.size = static_cast<std::uint32_t>(v.data.size());
-            return;
-        }
-        v.name = StringFrom(Field(value, "name", path), path + ".name");
-        v.data = Bytes(value, path);
-        v.size = static_cast<std::uint32_t>(v.data.size());
-    }
-
-    void BeginObject(const char* key) override {
-        const auto [value, path] = Child(key);
-        ExpectObject(value, path);
-        stack_.push_back(Frame{&value, path, 0});
-    }
-    void EndObject() override { stack_.pop_back(); }
-
-    std::uint32_t BeginArray(const char* key, std::uint32_t) override {
-        const auto [value, path] = Child(key);
-        if (!value.is_array()) {
-            throw JsonError(path, "expected an array");
-        }
-        stack_.push_back(Frame{&value, path, 0});
-        return static_cast<std::uint32_t>(value.size());
-    }
-    void EndArray() override { stack_.pop_back(); }
-
-    void BeginSection(const char* key, SectionTag& tag) override {
-        const auto [value, path] = Child(key);
-        ExpectObject(value, path);
-        tag.className = StringFrom(Field(value, "class", path), path + ".class");
-        tag.version = Integer<std::uint32_t>(value, "version", path);
-        stack_.push_back(Frame{&value, path, 0});
-    }
-    void EndSection() override { stack_.pop_back(); }
-
-    ds_string PeekClass(const char* key) override {
-        const Frame& top = stack_.back();
-        const Json* value = nullptr;
-        std::string path;
-        if (key != nullptr) {
-            value = &Field(*top.node, key, top.path);
-            path = top.path + "." + key;
-        } else {
-            if (top.next >= top.node->size()) {
-                throw JsonError(top.path, "too few elements");
-            }
-            value = &(*top.node)[top.next];
-            path = top.path + "[" + std::to_string(top.next) + "]";
-        }
-        ExpectObject(*value, path);
-        return StringFrom(Field(*value, "class", path), path + ".class");
-    }
-
-    // Where the builder is, for errors raised outside it.
-    const std::string& CurrentPath() const { return stack_.back().path; }
-
-private:
-    struct Frame {
-        const Json* node;
-        std::string path;
-        std::size_t next;
-    };
-
-    struct Located {
-        const Json& value;
-        std::string path;
-    };
-
-    Located Child(const char* key) {
-        Frame& top = stack_.back();
-        if (key != nullptr) {
-            return {Field(*top.node, key, top.path), top.path + "." + key};
-        }
-        if (!top.node->is_array() || top.next >= top.node->size()) {
-            throw JsonError(top.path, "too few elements");
-        }
-        const std::size_t index = top.next++;
-        return {(*top.node)[index], top.path + "[" + std::to_string(index) + "]"};
-    }
-
-    static const Json& Field(const Json& object, const char* key, const std::string& path) {
-        ExpectObject(object, path);
-        const auto it = object.find(key);
-        if (it == object.end()) {
-            throw JsonError(path, std::string("missing field \"") + key + "\"");
-        }
-        return *it;
-    }
-
-    // A brush record's picture: "$.resources.brushes[N].blob".
-    static bool IsBrushBlob(const std::string& path) {
-        constexpr std::string_view kPrefix = "$.resources.brushes[";
-        constexpr std::string_view kSuffix = "].blob";
-        return path.starts_with(kPrefix) && path.ends_with(kSuffix);
-    }
-
-    static void ExpectObject(const Json& value, const std::string& path) {
-        if (!value.is_object()) {
-            throw JsonError(path, "expected an object");
-        }
-    }
-
-    template <class T>
-    static T IntegerFrom(const Json& value, const std::string& path) {
-        if (value.is_number_unsigned()) {
-            const auto v = value.get<std::uint64_t>();
-            if (v <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
-                return static_cast<T>(v);
-            }
-        } else if (value.is_number_integer()) {
-            const auto v = value.get<std::int64_t>();
-            if (v >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
-                (v < 0 || static_cast<std::uint64_t>(v) <=
-                              static_cast<std::uint64_t>(std::numeric_limits<T>::max()))) {
-                return static_cast<T>(v);
-            }
-        }
-        throw JsonError(path, "expected an integer from " +
-                                  std::to_string(std::numeric_limits<T>::min()) + " to " +
-                                  std::to_string(std::numeric_limits<T>::max()));
-    }
-
-    template <class T>
-    T Integer(const char* key) {
-        const auto [value, path] = Child(key);
-        return IntegerFrom<T>(value, path);
-    }
-
-    template <class T>
-    static T Integer(const Json& object, const char* key, const std::string& path) {
-        return IntegerFrom<T>(Field(object, key, path), path + "." + key);
-    }
-
-    static ds_string StringFrom(const Json& value, const std::string& path) {
-        if (value.is_string()) {
-            return FromUtf8(value.get<std::string>());
-        }
-        if (value.is_object() && value.contains("utf16") && value["utf16"].is_array()) {
-            ds_string text;
-            for (const Json& unit : value["utf16"]) {
-                text.push_back(static_cast<char16_t>(IntegerFrom<std::uint16_t>(unit, path + ".utf16")));
-            }
-            return text;
-        }
-        throw JsonError(path, "expected a string");
-    }
-
-    // The bytes of an entry or blob, from "base64" or "file"; checked
-    // against "size" and, when given, "sha256".
-    ByteVector Bytes(const Json& value, const std::string& path) const {
-        ByteVector data;
-        if (value.contains("base64")) {
-            const Json& text = value["base64"];
-            auto decoded = text.is_string() ? Base64Decode(text.get<std::string>()) : std::nullopt;
-            if (!decoded) {
-                throw JsonError(path + ".base64", "expected base64 text");
-            }
-            data = std::move(*decoded);
-        } else if (value.contains("file")) {
-            const Json& name = value["file"];
-            if (!name.is_string()) {
-                throw JsonError(path + ".file", "expected a file name");
-            }
-            data = ReadFile(baseDir_ / name.get<std::string>(), path + ".file");
-        } else {
-            throw JsonError(path, "needs \"base64\" or \"file\" for its bytes");
-        }
-        const auto size = Integer<std::uint64_t>(value, "size", path);
-        if (size != data.size()) {
-            throw JsonError(path + ".size", "says " + std::to_string(size) + " bytes but the data has " +
-                                                std::to_string(data.size()));
-        }
-        if (value.contains("sha256") && value["sha256"] != Sha256Hex(data)) {
-            throw JsonError(path + ".sha256", "does not match the data");
-        }
-        return data;
-    }
-
-    static ByteVector ReadFile(const fs::path& file, const std::string& path) {
-        std::vector<std::uint8_t> data;
-        std::string error;
-        if (!ReadRegularFile(file.string(), data, error)) {
-            throw JsonError(path, "cannot use " + file.string() + ": " + error);
-        }
-        return ByteVector(data.begin(), data.end());
-    }
-
-    fs::path baseDir_;
-    std::vector<Frame> stack_;
-};
-
 }  // namespace
 
 Json DumpDocument(std::span<const std::uint8_t> bytes, const DumpOptions& options) {
@@ -454,18 +197,26 @@ Json DumpDocument(std::span<const std::uint8_t> bytes, const DumpOptions& option
     return out;
 }
 
-std::vector<std::uint8_t> BuildDocument(const Json& scene, const fs::path& baseDir) {
-    JsonBuilder builder(scene, baseDir);
+std::vector<std::uint8_t> BuildDocument(const Json& scene, const fs::path& baseDir,
+                                        std::vector<fs::path>* filesRead) {
+    JsonBuilder builder(scene, baseDir, filesRead);
+    builder.CheckTopLevel();
     SceneDocument doc;
     try {
         builder.String("header", doc.header);
         doc.root.VisitFields(builder, "root");
+        if (doc.root.slides.empty()) {
+            throw JsonError("$.root.slides", "a scene needs at least one slide");
+        }
         doc.resources.VisitFields(builder, "resources");
     } catch (const JsonError&) {
         throw;
+    } catch (const UnknownClassError& error) {
+        throw builder.ClassError(error);
     } catch (const std::invalid_argument& error) {
         throw JsonError(builder.CurrentPath(), error.what());
     }
+    builder.AddEmbedded(doc.resources);
     std::vector<std::uint8_t> bytes = SaveSceneDocument(doc);
     if (scene.contains("trailing")) {
         NamedBlob trailing;
@@ -473,6 +224,32 @@ std::vector<std::uint8_t> BuildDocument(const Json& scene, const fs::path& baseD
         bytes.insert(bytes.end(), trailing.data.begin(), trailing.data.end());
     }
     return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> BuildSceneFile(const fs::path& jsonPath,
+                                                        std::vector<fs::path>* filesRead,
+                                                        std::string& error) {
+    if (filesRead != nullptr) {
+        *filesRead = {jsonPath};
+    }
+    std::vector<std::uint8_t> text;
+    if (!ReadRegularFile(jsonPath.string(), text, error)) {
+        error = "cannot read " + jsonPath.string() + ": " + error;
+        return std::nullopt;
+    }
+    Json json;
+    try {
+        json = Json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
+    } catch (const Json::parse_error& parse) {
+        error = jsonPath.string() + ": not JSON: " + parse.what();
+        return std::nullopt;
+    }
+    try {
+        return BuildDocument(json, jsonPath.parent_path(), filesRead);
+    } catch (const JsonError& bad) {
+        error = jsonPath.string() + ": " + bad.what();
+        return std::nullopt;
+    }
 }
 
 }  // namespace lumivane::tools

@@ -37,7 +37,19 @@ struct DumpOptions {
 // Raises FormatError for a damaged document.
 Json DumpDocument(std::span<const std::uint8_t> document, const DumpOptions& options);
 
-// `baseDir` resolves "file" references. Raises JsonError.
-std::vector<std::uint8_t> BuildDocument(const Json& scene, const std::filesystem::path& baseDir);
+// The document a JSON scene describes, in the form `dump` writes or in the
+// authoring forms of scene_json_builder.h. `baseDir` resolves the files it
+// names; `filesRead`, when given, gets every file it names added, even when
+// the build fails. Raises JsonError.
+std::vector<std::uint8_t> BuildDocument(const Json& scene, const std::filesystem::path& baseDir,
+                                        std::vector<std::filesystem::path>* filesRead = nullptr);
+
+// Reads a scene JSON file (comments allowed) and builds its document, its
+// files relative to it. Empty with one line for the user in `error` when the
+// file cannot be read, is not JSON or does not describe a document.
+// `filesRead`, when given, is set to the JSON and the files it names.
+std::optional<std::vector<std::uint8_t>> BuildSceneFile(const std::filesystem::path& jsonPath,
+                                                        std::vector<std::filesystem::path>* filesRead,
+                                                        std::string& error);
 
 }  // namespace lumivane::tools

@@ -1,16 +1,13 @@
 #include "platform/system/appended_scene.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <span>
 #include <system_error>
+
+#include "platform/system/replace_file.h"
 
 namespace lumivane {
 
@@ -99,43 +96,17 @@ bool WritePlayerWithScene(const std::filesystem::path& player,
     for (int i = 0; i < 8; ++i) {
         trailer[sizeof kMagic + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
     }
-    const std::span<const char> parts[] = {
-        program,
-        {reinterpret_cast<const char*>(document.data()), document.size()},
-        trailer,
+    const std::span<const std::uint8_t> parts[] = {
+        {reinterpret_cast<const std::uint8_t*>(program.data()), program.size()},
+        document,
+        {reinterpret_cast<const std::uint8_t*>(trailer), sizeof trailer},
     };
-    // Written into a new file of a name nobody can guess, beside the output, and renamed over
-    // it: a failure never leaves half a player behind, and a link planted at the output or
-    // at a temporary name is replaced, never written through.
-    const std::filesystem::path folder =
-        output.has_parent_path() ? output.parent_path() : std::filesystem::path(".");
-    std::string hidden = output.filename().string();
-    hidden.insert(0, 1, '.');
-    hidden += ".XXXXXX";
-    std::string temporary = (folder / hidden).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return fail("cannot write " + output.string());
-    }
-    bool written = ::fchmod(fd, 0755) == 0;
-    for (std::span<const char> part : parts) {
-        while (written && !part.empty()) {
-            const ssize_t n = ::write(fd, part.data(), part.size());
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            written = n > 0;
-            if (written) {
-                part = part.subspan(static_cast<std::size_t>(n));
-            }
+    std::string failure;
+    if (!ReplaceFile(output, parts, 0755, failure)) {
+        if (error != nullptr) {
+            *error = failure;
         }
-    }
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), output.c_str()) != 0) {
-        const int reason = errno;
-        ::unlink(temporary.c_str());
-        errno = reason;
-        return fail("cannot write " + output.string());
+        return false;
     }
     return true;
 }

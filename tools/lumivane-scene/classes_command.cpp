@@ -1,0 +1,215 @@
+#include "classes_command.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "nearest_name.h"
+
+namespace lumivane::tools {
+
+const char* const kClassesUsage =
+    "  classes [NAME] [--markdown]\n"
+    "                             list every stored class (or NAME and the sections it\n"
+    "                             holds): fields in stored order with type, default, scale\n"
+    "                             and meaning; a field left out of a scene's JSON takes\n"
+    "                             its default\n";
+
+namespace {
+
+std::string Pad(std::string text, std::size_t width) {
+    text.resize(std::max(text.size(), width), ' ');
+    return text;
+}
+
+std::string Heading(const ClassReference& cls) {
+    std::string line = cls.kind + ", version " + std::to_string(cls.newestVersion);
+    if (!cls.usedIn.empty()) {
+        line += "; in ";
+        for (std::size_t i = 0; i < cls.usedIn.size(); ++i) {
+            line.append(i == 0 ? "" : ", ").append(cls.usedIn[i]);
+        }
+    }
+    return line;
+}
+
+// The scale and the versions that store a field, for its meaning column.
+std::string Notes(const ClassReference& cls, const FieldReference& field) {
+    std::string notes = field.meaning;
+    const std::string versions = VersionRange(cls, field);
+    if (!versions.empty()) {
+        if (!notes.empty()) {
+            notes += ' ';
+        }
+        notes.append("(").append(versions).append(")");
+    }
+    return notes;
+}
+
+// The class and, after it, every section class it holds (depth first), once.
+void Collect(const ClassReference& cls, std::vector<const ClassReference*>& out) {
+    if (std::find(out.begin(), out.end(), &cls) != out.end()) {
+        return;
+    }
+    out.push_back(&cls);
+    for (const FieldReference& field : cls.fields) {
+        if (field.type == "section") {
+            if (const ClassReference* inner = FindClassReference(field.defaultValue)) {
+                Collect(*inner, out);
+            }
+        }
+    }
+}
+
+std::string MarkdownCell(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c == '|' ? std::string("\\|") : std::string(1, c);
+    }
+    return out;
+}
+
+}  // namespace
+
+namespace {
+
+// An aligned table of fields for a terminal.
+std::string FieldTable(const ClassReference& cls, const std::vector<FieldReference>& fields) {
+    std::size_t keyWidth = 5, typeWidth = 4, defaultWidth = 7, scaleWidth = 5;
+    for (const FieldReference& field : fields) {
+        keyWidth = std::max(keyWidth, field.key.size());
+        typeWidth = std::max(typeWidth, field.type.size());
+        defaultWidth = std::max(defaultWidth, field.defaultValue.size());
+        scaleWidth = std::max(scaleWidth, field.scale.size());
+    }
+    std::string out = "  " + Pad("field", keyWidth) + "  " + Pad("type", typeWidth) + "  " +
+                      Pad("default", defaultWidth) + "  " + Pad("scale", scaleWidth) +
+                      "  meaning\n";
+    for (const FieldReference& field : fields) {
+        std::string line = "  " + Pad(field.key, keyWidth) + "  " + Pad(field.type, typeWidth) +
+                           "  " + Pad(field.defaultValue, defaultWidth) + "  " +
+                           Pad(field.scale, scaleWidth) + "  " + Notes(cls, field);
+        line.erase(line.find_last_not_of(' ') + 1);
+        out += line + "\n";
+    }
+    return out;
+}
+
+std::string MarkdownTable(const ClassReference& cls, const std::vector<FieldReference>& fields) {
+    std::string out = "| field | type | default | scale | meaning |\n|---|---|---|---|---|\n";
+    for (const FieldReference& field : fields) {
+        out += "| `" + field.key + "` | " + field.type + " | " + MarkdownCell(field.defaultValue) +
+               " | " + field.scale + " | " + MarkdownCell(Notes(cls, field)) + " |\n";
+    }
+    return out;
+}
+
+constexpr const char* kItemDefaults = "Set by this class in the sections it holds:";
+
+}  // namespace
+
+std::string ClassText(const ClassReference& cls) {
+    std::string out = cls.name + " (" + Heading(cls) + ")\n";
+    if (!cls.meaning.empty()) {
+        out += "  " + cls.meaning + "\n";
+    }
+    out += FieldTable(cls, cls.fields);
+    if (!cls.itemDefaults.empty()) {
+        out += "  " + std::string(kItemDefaults) + "\n" + FieldTable(cls, cls.itemDefaults);
+    }
+    return out;
+}
+
+std::string ClassMarkdown(const ClassReference& cls) {
+    std::string heading = Heading(cls);
+    heading[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(heading[0])));
+    std::string out = "### " + cls.name + "\n\n" + heading + ". " + cls.meaning + "\n\n";
+    out += cls.fields.empty() ? "No fields of its own.\n" : MarkdownTable(cls, cls.fields);
+    if (!cls.itemDefaults.empty()) {
+        out += "\n" + std::string(kItemDefaults) + "\n\n" + MarkdownTable(cls, cls.itemDefaults);
+    }
+    return out + "\n";
+}
+
+std::string ClassesMarkdown() {
+    std::string out =
+        "# Stored classes\n\n"
+        "Generated by `lumivane-scene classes --markdown` from the field lists that read and\n"
+        "write scene documents; the build fails when this copy is out of date (refresh it\n"
+        "with `make classes-doc`).\n\n"
+        "Every class level of a stored item is a section: `{\"class\", \"version\", fields...}`\n"
+        "in the scene JSON (`docs/scene-json.md`), its base level's section under `\"base\"`.\n"
+        "`lumivane-scene build` fills in whatever a section leaves out: a field takes the\n"
+        "default below, `\"version\"` the newest version, `\"class\"` the class the position\n"
+        "holds. A **scaled** or **speed** field stores a whole number that the player turns\n"
+        "into the value it uses with the scale shown (default: the stored value, then the\n"
+        "value used in brackets). A field shown as \"set by each item\" takes the default of\n"
+        "the class that holds the section, listed with that class. Colours may be written\n"
+        "`\"#RRGGBB\"`, file links as a file name next to the JSON, brush GUIDs as a mask\n"
+        "shape (`docs/authoring.md`).\n\n";
+    const char* groups[][2] = {
+        {"document root", "The document"},
+        {"slide", "Slides"},
+        {"layer", "Layers (a slide's `layer`)"},
+        {"constructor", "Objects, effects and sounds (a slide's `objects` and `sounds`)"},
+        {"music entry", "Music"},
+        {"resource table", "Embedded files"},
+        {"section", "Base levels and nested sections"}};
+    for (const auto& [kind, title] : groups) {
+        out += "## " + std::string(title) + "\n\n";
+        for (const ClassReference& cls : ClassReferences()) {
+            if (cls.kind == kind) {
+                out += ClassMarkdown(cls);
+            }
+        }
+    }
+    return out;
+}
+
+bool ParseClassesArguments(std::span<const std::string> args, ClassesOptions& out,
+                           std::string& error) {
+    out = ClassesOptions{};
+    for (const std::string& arg : args) {
+        if (arg == "--markdown") {
+            out.markdown = true;
+        } else if (!arg.starts_with("-") && !out.name) {
+            out.name = arg;
+        } else {
+            error = "unexpected \"" + arg + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+int RunClasses(const ClassesOptions& options, std::FILE* out, std::FILE* err) {
+    const std::optional<std::string>& name = options.name;
+    const bool markdown = options.markdown;
+    if (!name) {
+        if (markdown) {
+            std::fputs(ClassesMarkdown().c_str(), out);
+            return 0;
+        }
+        for (const ClassReference& cls : ClassReferences()) {
+            std::fprintf(out, "%s\n", ClassText(cls).c_str());
+        }
+        return 0;
+    }
+    const ClassReference* cls = FindClassReference(*name);
+    if (cls == nullptr) {
+        std::vector<std::string> names;
+        for (const ClassReference& known : ClassReferences()) {
+            names.push_back(known.name);
+        }
+        std::fprintf(err, "lumivane-scene: no stored class is called \"%s\"%s\n", name->c_str(),
+                     DidYouMean(*name, names).c_str());
+        return 2;
+    }
+    std::vector<const ClassReference*> shown;
+    Collect(*cls, shown);
+    for (const ClassReference* each : shown) {
+        std::fprintf(out, "%s\n", (markdown ? ClassMarkdown(*each) : ClassText(*each)).c_str());
+    }
+    return 0;
+}
+
+}  // namespace lumivane::tools
