@@ -89,26 +89,29 @@ class Pack(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.dir)), ["folder", "wallpaper"])
 
 
+COMMANDS = ("dump", "build", "sample", "strings", "pack", "render", "preview")
+
+
 class Help(unittest.TestCase):
     def test_each_command_has_its_own_help(self):
         for command, synopsis in (("dump", "dump DOC [--extract DIR]"),
                                   ("build", "build SCENE.json -o DOC"),
                                   ("sample", "sample -o DOC"), ("strings", "strings DOC"),
                                   ("pack", "pack DOC -o PLAYER [--player PATH]"),
-                                  ("render", "render DOC --size WxH")):
+                                  ("render", "render DOC --size WxH"),
+                                  ("preview", "preview SCENE.json [--size WxH]")):
             with self.subTest(command=command):
                 result = run(command, "--help")
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertIn(synopsis, result.stdout)
-                others = [c for c in ("dump", "build", "sample", "strings", "pack", "render")
-                          if c != command]
+                others = [c for c in COMMANDS if c != command]
                 for other in others:
                     self.assertNotIn("  " + other + " ", result.stdout)
 
     def test_usage_version_and_bad_arguments(self):
         result = run("--help")
         self.assertEqual(result.returncode, 0)
-        for command in ("dump", "build", "sample", "strings", "pack", "render"):
+        for command in COMMANDS:
             self.assertIn("  " + command + " ", result.stdout)
         result = run("--version")
         self.assertEqual(result.returncode, 0)

@@ -1,5 +1,7 @@
 // lumivane-scene: makes and inspects scene documents.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "platform/system/autostart.h"
 #include "platform/system/regular_file.h"
 #include "platform/system/replace_file.h"
+#include "preview_command.h"
 #include "render_command.h"
 #include "sample_document.h"
 #include "starter_scene.h"
@@ -54,6 +57,7 @@ const CommandHelp kCommands[] = {
      "                             scene (PATH: the player to copy; default the lumivane\n"
      "                             beside this tool)\n"},
     {"render", tools::kRenderUsage},
+    {"preview", tools::kPreviewUsage},
     {"classes", tools::kClassesUsage},
 };
 constexpr const char* kOptions =
@@ -62,7 +66,8 @@ constexpr const char* kOptions =
     "documents and JSON files are read only when they are regular files of at most 256 MiB\n";
 constexpr const char* kExitStatus =
     "exit status: 0 done, 1 the document is damaged, 2 bad arguments, a bad JSON file or an\n"
-    "output that cannot be written, 3 no usable OpenGL 3.3 through EGL (render)\n";
+    "output that cannot be written, 3 no usable OpenGL 3.3 through EGL (render) or no X\n"
+    "display with it (preview)\n";
 
 constexpr int kBadDocument = 1;
 constexpr int kBadInput = 2;
@@ -71,6 +76,19 @@ constexpr int kNoOpenGl = 3;
 int Fail(int status, const std::string& message) {
     std::fprintf(stderr, "lumivane-scene: %s\n", message.c_str());
     return status;
+}
+
+// Parses a command's arguments; false when they are wrong, after saying why.
+template <class Options>
+bool ParseCommand(const char* command, std::span<const std::string> args,
+                  bool (*parse)(std::span<const std::string>, Options&, std::string&),
+                  Options& options) {
+    std::string error;
+    if (parse(args, options, error)) {
+        return true;
+    }
+    std::fprintf(stderr, "lumivane-scene: %s: %s\n", command, error.c_str());
+    return false;
 }
 
 // An input named on the command line: a regular file of at most 256 MiB, read whole.
@@ -229,10 +247,12 @@ int Pack(const std::string& docPath, const std::string& outPath, const std::stri
 
 int Render(std::span<const std::string> args) {
     tools::RenderOptions options;
-    std::string error;
-    if (!tools::ParseRenderArguments(args, options, error)) {
-        std::fprintf(stderr, "lumivane-scene: render: %s\n", error.c_str());
+    if (!ParseCommand("render", args, tools::ParseRenderArguments, options)) {
         return Usage("render", false);
+    }
+    std::string error;
+    if (::isatty(STDERR_FILENO) == 1) {
+        options.progress = stderr;
     }
     const std::string path = options.document.string();
     std::vector<std::uint8_t> bytes;
@@ -297,23 +317,27 @@ int Run(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "render") {
         return Render(std::span(args).subspan(1));
     }
+    const std::span<const std::string> rest =
+        args.empty() ? std::span<const std::string>() : std::span(args).subspan(1);
+    if (!args.empty() && args[0] == "preview") {
+        tools::PreviewOptions options;
+        return ParseCommand("preview", rest, tools::ParsePreviewArguments, options)
+                   ? tools::RunPreview(options, stdout, stderr)
+                   : Usage("preview", false);
+    }
     if (!args.empty() && args[0] == "new") {
         tools::StarterOptions options;
-        std::string error;
-        if (!tools::ParseStarterArguments(std::span(args).subspan(1), options, error)) {
-            std::fprintf(stderr, "lumivane-scene: new: %s\n", error.c_str());
+        if (!ParseCommand("new", rest, tools::ParseStarterArguments, options)) {
             return Usage("new", false);
         }
+        std::string error;
         return tools::WriteStarterScene(options, error) ? 0 : Fail(kBadInput, error);
     }
     if (!args.empty() && args[0] == "classes") {
         tools::ClassesOptions options;
-        std::string error;
-        if (!tools::ParseClassesArguments(std::span(args).subspan(1), options, error)) {
-            std::fprintf(stderr, "lumivane-scene: classes: %s\n", error.c_str());
-            return Usage("classes", false);
-        }
-        return tools::RunClasses(options, stdout, stderr);
+        return ParseCommand("classes", rest, tools::ParseClassesArguments, options)
+                   ? tools::RunClasses(options, stdout, stderr)
+                   : Usage("classes", false);
     }
     for (const CommandHelp& help : kCommands) {
         if (!args.empty() && args[0] == help.name) {

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,8 +11,10 @@
 #include <utility>
 
 #include "app/scene_playback.h"
+#include "command_arguments.h"
 #include "contact_sheet.h"
 #include "frame_png.h"
+#include "progress_line.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_device.h"
@@ -32,39 +33,12 @@ const char* const kRenderUsage =
     "                             --contact-sheet also writes every frame as a thumbnail in\n"
     "                             one PNG (at most 1024 frames); same input, same bytes;\n"
     "                             speed-driven motion advances at most 0.2 s per frame,\n"
-    "                             as in the player\n";
+    "                             as in the player; on a terminal, a run longer than a\n"
+    "                             second says how far it is\n";
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool ParseWhole(std::string_view text, std::uint32_t min, std::uint32_t max, std::uint32_t& out) {
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < min || value > max) {
-        return false;
-    }
-    out = value;
-    return true;
-}
-
-bool ParseSeconds(std::string_view text, double& out) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
-        value < 0) {
-        return false;
-    }
-    out = value;
-    return true;
-}
-
-std::string Quoted(std::string_view text) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted.append(1, '"').append(text).append(1, '"');
-    return quoted;
-}
 
 // A directory files can be created in.
 bool WritableDirectory(const fs::path& dir) {
@@ -134,12 +108,7 @@ bool ParseRenderArguments(std::span<const std::string> args, RenderOptions& out,
             return false;
         }
         if (name == "--size") {
-            const auto x = value.find('x');
-            if (x == std::string_view::npos ||
-                !ParseWhole(value.substr(0, x), 1, kMaxRenderSide, out.width) ||
-                !ParseWhole(value.substr(x + 1), 1, kMaxRenderSide, out.height)) {
-                error = "--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxRenderSide) +
-                        " (like 1280x720), not " + Quoted(value);
+            if (!ParseSize(value, kMaxRenderSide, out.width, out.height, error)) {
                 return false;
             }
         } else if (name == "--frames") {
@@ -240,6 +209,10 @@ RenderResult RenderDocument(std::span<const std::uint8_t> bytes, const RenderOpt
         playback.SetPicturePosition(options.picturePosition);
 
         // OUT/frame-NNNN.png, the number rewritten in place for each frame.
+        std::optional<ProgressLine> progress;
+        if (options.progress != nullptr) {
+            progress.emplace(options.progress, options.frames);
+        }
         std::string path = (options.outDir / "frame-").string();
         const std::size_t prefix = path.size();
         path.reserve(prefix + 16);
@@ -268,6 +241,9 @@ RenderResult RenderDocument(std::span<const std::uint8_t> bytes, const RenderOpt
                 return result;
             }
             ++result.framesWritten;
+            if (progress) {
+                progress->Update(result.framesWritten);
+            }
             if (sheet) {
                 sheet->Add(i, frame);
             }

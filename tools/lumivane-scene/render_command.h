@@ -6,6 +6,7 @@
 // time (the playback installs process-wide scene services).
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -26,6 +27,7 @@ struct RenderOptions {
     std::int32_t picturePosition = 1;  // 0 stretch, 1 fit, 2 fill
     std::filesystem::path outDir;
     std::optional<std::filesystem::path> contactSheet;
+    std::FILE* progress = nullptr;  // a terminal to show how far a long render is on
 };
 
 // Largest frame side and frame count taken.

@@ -1,11 +1,11 @@
 #include "starter_scene.h"
 
-#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "class_reference.h"
+#include "command_arguments.h"
 #include "platform/gfxutil/image_decode.h"
 #include "platform/system/regular_file.h"
 #include "platform/system/replace_file.h"
@@ -31,16 +31,6 @@ std::string LinkFrom(const fs::path& jsonDir, const fs::path& picture) {
     const fs::path target = fs::absolute(picture, error);
     const fs::path relative = target.lexically_normal().lexically_relative(base.lexically_normal());
     return (relative.empty() ? target : relative).generic_string();
-}
-
-bool ParseSeconds(const std::string& text, std::uint32_t max, std::uint32_t& out) {
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value > max) {
-        return false;
-    }
-    out = value;
-    return true;
 }
 
 // `text` as a JSON string.
@@ -79,8 +69,8 @@ bool ParseStarterArguments(std::span<const std::string> args, StarterOptions& ou
                 }
                 out.output = value;
                 haveOutput = true;
-            } else if (!ParseSeconds(value, 86400, arg == "--show" ? out.showSeconds
-                                                                   : out.fadeSeconds)) {
+            } else if (!ParseWhole(value, 0, 86400,
+                                   arg == "--show" ? out.showSeconds : out.fadeSeconds)) {
                 error = arg + " wants whole seconds from 0 to 86400, not \"" + value + "\"";
                 return false;
             }
