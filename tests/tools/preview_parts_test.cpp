@@ -14,8 +14,8 @@
 #include "app/scene_playback.h"
 #include "platform/gfx/null_device.h"
 #include "progress_line.h"
-#include "slideshow/scene_fixture.h"
 #include "slide_moment.h"
+#include "slideshow/scene_fixture.h"
 #include "watched_files.h"
 
 namespace lumivane::tools {

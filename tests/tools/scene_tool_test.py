@@ -89,6 +89,32 @@ class Pack(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.dir)), ["folder", "wallpaper"])
 
 
+class AuthoringGuide(unittest.TestCase):
+    """The steps of docs/authoring.md build, the first being what `new` writes."""
+
+    def test_every_step_builds_and_the_first_is_the_starter_scene(self):
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        steps = os.path.join(source, "docs", "authoring")
+        work = tempfile.mkdtemp(prefix="lumivane-authoring-test-")
+        self.addCleanup(shutil.rmtree, work, True)
+        shutil.copy(os.path.join(source, "resources", "scenes", "default", "falls.jpg"), work)
+        shutil.copy(os.path.join(steps, "sparkle.png"), work)
+        made = run("new", os.path.join(work, "falls.jpg"), "-o", os.path.join(work, "new.json"))
+        self.assertEqual(made.returncode, 0, made.stderr)
+        documents = {}
+        for name in ["new.json"] + sorted(n for n in os.listdir(steps) if n.endswith(".json")):
+            if name != "new.json":
+                shutil.copy(os.path.join(steps, name), work)
+            out = os.path.join(work, name + ".dds")
+            with self.subTest(step=name):
+                built = run("build", os.path.join(work, name), "-o", out)
+                self.assertEqual(built.returncode, 0, built.stderr)
+                with open(out, "rb") as f:
+                    documents[name] = f.read()
+        self.assertEqual(len(documents), 5)
+        self.assertEqual(documents["new.json"], documents["step-1.json"])
+
+
 COMMANDS = ("dump", "build", "sample", "strings", "pack", "render", "preview")
 
 

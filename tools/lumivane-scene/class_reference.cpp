@@ -1,6 +1,7 @@
 #include "class_reference.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -41,8 +42,12 @@ std::vector<Source> Sources() {
     return sources;
 }
 
-// Six significant digits: what a scale or a default means, not its last bit.
+// Six significant digits: what a scale or a default means, not its last bit
+// (nor the rounding left where a stored number times its scale is 0).
 std::string FloatText(float value) {
+    if (std::fabs(value) < 1e-6f) {
+        value = 0;
+    }
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", static_cast<double>(value));
     return text;

@@ -78,16 +78,15 @@ class Preview {
         }
         const std::size_t slides = loaded->document.root.slides.size();
         if (options_.slide && *options_.slide > slides) {
-            std::fprintf(err_, "lumivane-scene: preview: --slide %u: %s has %s\n",
-                         *options_.slide, options_.scene.string().c_str(),
-                         SlideCount(slides).c_str());
+            std::fprintf(err_, "lumivane-scene: preview: --slide %u: %s has %s\n", *options_.slide,
+                         options_.scene.string().c_str(), SlideCount(slides).c_str());
             return kBadInput;
         }
         watched_.Watch(files);
 
-        window_ = x11::PreviewWindow::Create(options_.scene.filename().string() +
-                                                 " - Lumivane preview",
-                                             options_.width, options_.height, &error);
+        window_ =
+            x11::PreviewWindow::Create(options_.scene.filename().string() + " - Lumivane preview",
+                                       options_.width, options_.height, &error);
         if (!window_) {
             std::fprintf(err_, "lumivane-scene: preview: %s\n", error.c_str());
             return kNoDisplay;
@@ -101,7 +100,7 @@ class Preview {
             return kNoDisplay;
         }
         device_->reset(window_->width(), window_->height());
-        x11::ExitWhenTheDisplayIsLost({});
+        x11::ExitWhenTheDisplayIsLost({});  // a lost display ends the preview with a message
 
         SlideMoment start;
         start.slide = options_.slide ? *options_.slide - 1 : 0;
@@ -119,7 +118,6 @@ class Preview {
         loop.Run();
         loop_ = nullptr;
         playback_.reset();
-        x11::ExitWhenTheDisplayIsLost({});
         return 0;
     }
 

@@ -24,7 +24,9 @@ ProgressLine::ProgressLine(std::FILE* terminal, std::uint32_t total, Clock clock
     nextShow_ = start_ + kQuietStart;
 }
 
-ProgressLine::~ProgressLine() { Finish(); }
+ProgressLine::~ProgressLine() {
+    Finish();
+}
 
 void ProgressLine::Update(std::uint32_t done) {
     const double now = clock_();

@@ -39,8 +39,7 @@ double MoveToMoment(ScenePlayback& playback, SlideMoment moment) {
     }
     const std::size_t slide = std::min(moment.slide, show.slides.size() - 1);
     const DS_SlideContainer& target = *show.slides[slide];
-    const double elapsed =
-        std::min(moment.elapsed.value_or(target.fadeIn.value), Length(target));
+    const double elapsed = std::min(moment.elapsed.value_or(target.fadeIn.value), Length(target));
     // A show of one slide never switches: its clock alone says where it is.
     // Otherwise jump from slide to slide, once round when the first slide is
     // wanted earlier than the first frame shows it.

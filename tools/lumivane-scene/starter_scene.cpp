@@ -126,15 +126,16 @@ std::string StarterSceneText(const std::vector<StarterPicture>& pictures,
                    "picture. Examples:\n";
             out += "          // fire along the bottom:\n";
             out += "          //   {\"class\": \"DS_FireFX\", \"base\": {\"maskId\": {\"shape\": "
-                   "\"ellipse\", \"center\": [0.5, 1], \"radius\": [0.6, 0.3], \"feather\": 0.1}, "
-                   "\"brushQuad\": {\"box\": [0, 0.6, 1, 1]}}}\n";
+                   "\"ellipse\", \"center\": [0.5, 1], \"radius\": [0.7, 0.2], \"feather\": 0.1}, "
+                   "\"brushQuad\": {\"box\": [0, 0.8, 1, 1]}}}\n";
             out += "          // water running down (the parts of the picture near baseColor "
                    "run):\n";
             out += "          //   {\"class\": \"DS_WaterfallFX\", \"waveCount\": 3, "
                    "\"waveAlpha\": 30, \"threshold\": 200, \"noiseAmplitude\": 50, "
                    "\"noiseMap\": {\"path\": \"common_res.dll\", \"number\": 62}, "
-                   "\"baseColor\": \"#FFFFFF\", \"base\": {\"angle\": 270, \"base\": "
-                   "{\"maskId\": {\"shape\": \"polygon\", \"points\": [[0.4, 0.2], [0.6, 0.2], "
+                   "\"baseColor\": \"#FFFFFF\", \"base\": {\"angle\": 270, \"amplitude\": 50, "
+                   "\"base\": {\"speed\": 40, \"effectFile\": {\"path\": \"common_res.dll\", "
+                   "\"number\": 105}, \"maskId\": {\"shape\": \"polygon\", \"points\": [[0.4, 0.2], [0.6, 0.2], "
                    "[0.6, 0.8], [0.4, 0.8]], \"feather\": 0.02}, \"brushQuad\": {\"box\": [0.4, "
                    "0.2, 0.6, 0.8]}}}}\n";
             out += "          // trees swaying in the wind:\n";

@@ -58,13 +58,13 @@ PreviewWindow::PreviewWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)
 
 PreviewWindow::~PreviewWindow() = default;
 
-std::unique_ptr<PreviewWindow> PreviewWindow::Create(const std::string& title,
-                                                     std::uint32_t width, std::uint32_t height,
-                                                     std::string* error) {
+std::unique_ptr<PreviewWindow> PreviewWindow::Create(const std::string& title, std::uint32_t width,
+                                                     std::uint32_t height, std::string* error) {
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || name[0] == '\0') {
-        *error = "no X display: DISPLAY is not set; run the preview inside an X11 desktop "
-                 "session (or set DISPLAY to a running X server)";
+        *error =
+            "no X display: DISPLAY is not set; run the preview inside an X11 desktop "
+            "session (or set DISPLAY to a running X server)";
         return nullptr;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -103,11 +103,21 @@ std::unique_ptr<PreviewWindow> PreviewWindow::Create(const std::string& title,
     return std::unique_ptr<PreviewWindow>(new PreviewWindow(std::move(impl)));
 }
 
-void* PreviewWindow::xlibDisplay() const { return impl_->display; }
-unsigned long PreviewWindow::xid() const { return impl_->window; }
-int PreviewWindow::connectionFd() const { return ConnectionNumber(impl_->display); }
-std::uint32_t PreviewWindow::width() const { return impl_->width; }
-std::uint32_t PreviewWindow::height() const { return impl_->height; }
+void* PreviewWindow::xlibDisplay() const {
+    return impl_->display;
+}
+unsigned long PreviewWindow::xid() const {
+    return impl_->window;
+}
+int PreviewWindow::connectionFd() const {
+    return ConnectionNumber(impl_->display);
+}
+std::uint32_t PreviewWindow::width() const {
+    return impl_->width;
+}
+std::uint32_t PreviewWindow::height() const {
+    return impl_->height;
+}
 
 PreviewEvents PreviewWindow::ProcessEvents() {
     PreviewEvents events;
