@@ -7,6 +7,8 @@ gives the same bytes.
   8.png   the fire's noise: tileable, red and green independent, around 0.5, 128 x 128
   62.png  the stream's noise map and the heat haze's bump map: tileable, finer,
           red and green independent, around 0.5, 256 x 256
+  89.png  the water surface's bump map: the slopes of a tileable field of round
+          ripples, red along x and green along y, 0.5 for flat, 256 x 256
   93.png  the flame pattern: tongues of flame with alpha, brightness (the position
           on the fire's colour ramp) highest low in the flames, 256 x 256
 """
@@ -130,6 +132,27 @@ def noise_picture(name, size, base_cells, octaves, seed):
     write_png(os.path.join(HERE, name), size, size, rows)
 
 
+def water_bump():
+    size = 256
+    # Heights: octaves of periodic noise, so the slopes wrap at the edges too.
+    height = fractal_channel(size, 8, 3, 89)
+
+    def at(x, y):
+        return height[(y % size) * size + (x % size)]
+
+    slopes = [(at(x + 1, y) - at(x - 1, y), at(x, y + 1) - at(x, y - 1))
+              for y in range(size) for x in range(size)]
+    reach = max(max(abs(dx), abs(dy)) for dx, dy in slopes)
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            dx, dy = slopes[y * size + x]
+            row.extend((int(round(127.5 + 127 * dx / reach)), int(round(127.5 + 127 * dy / reach)), 255))
+        rows.append(row)
+    write_png(os.path.join(HERE, "89.png"), size, size, rows)
+
+
 def flame_pattern():
     size = 256
     rows = []
@@ -156,4 +179,5 @@ if __name__ == "__main__":
     default_border()
     noise_picture("8.png", 128, 4, 4, 8)
     noise_picture("62.png", 256, 16, 3, 62)
+    water_bump()
     flame_pattern()

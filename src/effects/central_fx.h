@@ -4,13 +4,19 @@
 // oscillating bend angle).
 
 #include <cstdint>
+#include <memory>
 
 #include "effects/fx_constructor.h"
 
 namespace lumivane {
 
+// The shared module's programs for the two central effects that have no
+// default link; items whose link gives no program of ours draw with them.
+inline constexpr std::int64_t kRotationProgram = 704;
+inline constexpr std::int64_t kBendProgram = 705;
+
 class DS_ExpandFX : public DS_CentralBased {
-public:
+  public:
     SectionTag expandTag{u"DS_ExpandFX", 1};
 
     UINTSclaleTo<float> reachOut{50};  // 0.005 per unit: 0.25
@@ -19,6 +25,15 @@ public:
     float expansion = 0;                       // run time: current signed displacement
 
     DS_ExpandFX();
+
+    // With t the phase, a = reachOut and b = reachIn: w = sin t (sine
+    // motion) or the triangle wave of the same period and range, and
+    // `expansion` = w (a + b) / 2 + (a - b) / 2, between -b and a.
+    void Advance(SceneTime time) override;
+    // "amplitude" = (expansion, 0) when it is positive, else (0, -expansion);
+    // "center"; then the over-screen step.
+    void Render(DS_ABRender& render) override;
+    std::unique_ptr<DS_FX_Constructor> Clone() const override;
 
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {
@@ -38,7 +53,7 @@ public:
 };
 
 class DS_RadialWaveFX : public DS_CentralBased {
-public:
+  public:
     SectionTag radialTag{u"DS_RadialWaveFX", 2};
 
     UINTSclaleTo<float> amplitude{50};   // 0.00025 per unit: 0.0125
@@ -47,6 +62,12 @@ public:
     MediaParamT<std::int32_t> outward{0};  // sign of the wave travel
 
     DS_RadialWaveFX();
+
+    // "bg_scale_factor" = (1, (75 / ringAspect) height / width), "center",
+    // "frequency" = 1 / wavelength, "amplitude", "time" = 0.08 t (outward)
+    // or -0.08 t (whole turns dropped), then the over-screen step.
+    void Render(DS_ABRender& render) override;
+    std::unique_ptr<DS_FX_Constructor> Clone() const override;
 
     // Version 1 stores no fields of its own.
     template <class Io, class Self>
@@ -69,9 +90,10 @@ public:
     }
 };
 
-// No default effect link: documents name one.
+// No default effect link: documents name one, and an item whose link gives
+// no program of ours draws with kRotationProgram.
 class DS_RotationFX : public DS_CentralBased {
-public:
+  public:
     SectionTag rotationTag{u"DS_RotationFX", 1};
 
     UINTSclaleTo<float> squeeze{0};          // 0.001 per unit: axis ratio of the turn
@@ -80,6 +102,17 @@ public:
     float spin = 0;                           // run time: turn angle in radians
 
     DS_RotationFX();
+
+    // `spin` = t, or -t when reversed (whole turns dropped).
+    void Advance(SceneTime time) override;
+    // The 2 x 2 part of Rz(-axisAngle) T Rz(axisAngle), where T is the turn
+    // by `spin` with its off-diagonal elements multiplied and divided by the
+    // squeeze s (0 counts as 1): [[cos, s sin], [-sin / s, cos]].
+    Vector4 CoordTransform() const;
+    // "coord_transf", "offset" = -center / picture size, then the
+    // over-screen step.
+    void Render(DS_ABRender& render) override;
+    std::unique_ptr<DS_FX_Constructor> Clone() const override;
 
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {
@@ -98,9 +131,10 @@ public:
     }
 };
 
-// No default effect link: documents name one.
+// No default effect link: documents name one, and an item whose link gives
+// no program of ours draws with kBendProgram.
 class DS_BendFX : public DS_CentralBased {
-public:
+  public:
     SectionTag bendTag{u"DS_BendFX", 1};
 
     UINTSclaleTo<float> bendOut{0};     // 0.002 per unit: largest angle on one side
@@ -110,6 +144,18 @@ public:
     float bendAngle = 0;                 // run time
 
     DS_BendFX();
+
+    // The base resources and a 2 x 2 brush grid with screen texture
+    // coordinates.
+    void InitResources(const gfx::Texture& maskTexture) override;
+    // With t the phase, a = bendOut and b = bendIn: `bendAngle` = sin t
+    // (a + b) / 2 + (a - b) / 2, and with `noisy` 1 that plus itself times
+    // sin(FractalNoise(50 t, 75, 0.5, 3)).
+    void Advance(SceneTime time) override;
+    // The central values, "Angle" = bendAngle, "Bend" = bendAmount, then
+    // "Main" over the brush grid or "MainFX" over the picture.
+    void Render(DS_ABRender& render) override;
+    std::unique_ptr<DS_FX_Constructor> Clone() const override;
 
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {

@@ -61,13 +61,7 @@ std::unique_ptr<DS_FX_Constructor> DS_WaterfallFX::Clone() const {
 
 void DS_WaterfallFX::InitResources(const gfx::Texture& maskTexture) {
     waves.assign(std::min(waveCount.value, kMaxBands), WaveBand{});
-    noiseTexture.reset();
-    if (DocumentResources* resources = CurrentSceneServices().resources) {
-        const TextureSet& set = resources->GetTextureSet(noiseMap.key());
-        if (!set.empty()) {
-            noiseTexture = set.textures.front();
-        }
-    }
+    noiseTexture = FirstTexture(noiseMap);
     DS_FX_Constructor::InitResources(maskTexture);
     MakeBrushMesh(2, 2);
 }
@@ -101,12 +95,7 @@ void DS_WaterfallFX::Render(DS_ABRender& render) {
         return;
     }
     FollowPictureSize(render);
-    // Passes without a vertex program take the device's world: the brush
-    // mesh's, composed with the scene view like every item mesh.
-    if (gfx::Device* device = CurrentSceneServices().device) {
-        device->setTransform(gfx::TransformType::World,
-                             CurrentSceneView().World(brushMesh.mesh.world));
-    }
+    UseBrushMeshWorld();
     if (noiseAmplitude.value != 0) {
         const float s = scale.result;
         const float bumpScale[2] = {PictureAspect(render) / s, 1 / s};

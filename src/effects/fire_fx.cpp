@@ -11,16 +11,6 @@ namespace lumivane {
 
 namespace {
 
-gfx::Texture FirstTexture(const DS_ImageFileLink& link) {
-    if (DocumentResources* resources = CurrentSceneServices().resources) {
-        const TextureSet& set = resources->GetTextureSet(link.key());
-        if (!set.empty()) {
-            return set.textures.front();
-        }
-    }
-    return {};
-}
-
 // (0, rate t) with the whole turns taken off: the program only uses the
 // fraction, and the fraction keeps its precision as the phase grows.
 void SetScroll(gfx::Effect& effect, const char* name, double rate, double t) {

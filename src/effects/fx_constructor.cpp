@@ -10,6 +10,7 @@
 #include "document/scene_services.h"
 #include "effects/brush_obj.h"
 #include "layers/ab_render.h"
+#include "layers/scene_view.h"
 #include "params/function_controls.h"
 #include "platform/gfx/device.h"
 #include "platform/system/diagnostics.h"
@@ -64,6 +65,9 @@ void DS_FX_Constructor::InitResources(const gfx::Texture& maskTexture) {
     effect.reset();
     if (DocumentResources* resources = CurrentSceneServices().resources) {
         effect = resources->GetEffect(effectFile.key());
+        if (!effect && fallbackEffect_ != 0) {
+            effect = resources->GetEffect(FileLinkKey{kCommonResources, fallbackEffect_});
+        }
     }
     if (!effect && DiagnosticsEnabled()) {
         const FileLinkKey& key = effectFile.key();
@@ -84,6 +88,16 @@ void DS_FX_Constructor::Advance(SceneTime time) {
 }
 
 void DS_FX_Constructor::Render(DS_ABRender& /*render*/) {}
+
+gfx::Texture DS_FX_Constructor::FirstTexture(const DS_ImageFileLink& link) {
+    if (DocumentResources* resources = CurrentSceneServices().resources) {
+        const TextureSet& set = resources->GetTextureSet(link.key());
+        if (!set.empty()) {
+            return set.textures.front();
+        }
+    }
+    return {};
+}
 
 // ---- Brush mesh --------------------------------------------------------------
 
@@ -117,6 +131,10 @@ void DS_FX_Constructor::FollowPictureSize(const DS_ABRender& render) {
 
 // ---- Shared render steps -------------------------------------------------------
 
+float DS_FX_Constructor::WithoutWholeTurns(double radians) {
+    return static_cast<float>(DropWholePeriods(radians, 2 * std::numbers::pi));
+}
+
 float DS_FX_Constructor::PictureAspect(const DS_ABRender& render) {
     return static_cast<float>(render.GetPictureWidth()) /
            static_cast<float>(std::max<std::uint32_t>(render.GetPictureHeight(), 1));
@@ -133,9 +151,19 @@ void DS_FX_Constructor::DrawOverScreen(DS_ABRender& render) {
     render.DrawWithEffect(render.GetPictureQuad(), effect);
 }
 
+void DS_FX_Constructor::UseBrushMeshWorld() const {
+    // Passes without a vertex program take the device's world: the brush
+    // mesh's, composed with the scene view like every item mesh.
+    if (gfx::Device* device = CurrentSceneServices().device) {
+        device->setTransform(gfx::TransformType::World,
+                             CurrentSceneView().World(brushMesh.mesh.world));
+    }
+}
+
 void DS_FX_Constructor::DrawBrushOrScreen(DS_ABRender& render) {
     if (fullScreenPass.value == 0) {
         effect.setTechnique("Main");
+        UseBrushMeshWorld();
         render.DrawIndexedWithEffect(brushMesh.mesh, effect);
     } else {
         effect.setTechnique("MainFX");
@@ -151,10 +179,14 @@ void DS_CentralBased::SetCentralParameters(DS_ABRender& render) {
     effect.setTexture("Mask", mask);
     effect.setTexture("Background", render.GetSourceTexture());
     effect.setTechnique(TechniqueByPass());
+    const Vector2 c = CenterInPicture(render);
+    SetValue("Center", {c.x, c.y});
+}
+
+Vector2 DS_CentralBased::CenterInPicture(const DS_ABRender& render) const {
     const float W = static_cast<float>(std::max<std::uint32_t>(render.GetPictureWidth(), 1));
     const float H = static_cast<float>(std::max<std::uint32_t>(render.GetPictureHeight(), 1));
-    const float centerValues[2] = {center.value.x / W, center.value.y / H};
-    effect.setFloatArray("Center", centerValues, 2);
+    return Vector2{center.value.x / W, center.value.y / H};
 }
 
 // ---- Direction-based effects ---------------------------------------------------

@@ -17,6 +17,7 @@
 // its object draw nothing. Main thread only.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "document/brush_mask.h"
@@ -72,9 +73,11 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
     // A new mask identity: fresh maskId, empty maskName, maskFlag 1, no mask.
     void RenewId() override;
 
-    // Resolves effectFile through the document resources (a diagnostic when
-    // it cannot be, and diagnostics are on), then takes `maskTexture`.
-    // Effects add their textures and brush mesh.
+    // Resolves effectFile through the document resources, then takes
+    // `maskTexture`. An effect with a program of its own in the shared
+    // module uses that one when the link gives none (a diagnostic when
+    // neither can be had, and diagnostics are on). Effects add their
+    // textures and brush mesh.
     virtual void InitResources(const gfx::Texture& maskTexture);
     // The runtime object's editing overlay; effects draw none.
     virtual void DrawOverlay(DS_ABRender& /*render*/, std::int32_t /*flag*/) {}
@@ -129,6 +132,21 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
     // The speed an effect starts with: stored value and factor (offset 0).
     void SetDefaultSpeed(std::uint32_t stored, float factor);
     void SetDefaultEffect(std::int64_t id);
+    // The shared module's program that this effect draws with when its link
+    // resolves to nothing or to a file that is not a program of ours.
+    void SetFallbackEffect(std::int64_t id) { fallbackEffect_ = id; }
+
+    // Sets a float vector value of the effect.
+    void SetValue(const char* valueName, std::initializer_list<float> values) {
+        effect.setFloatArray(valueName, values.begin(), static_cast<std::uint32_t>(values.size()));
+    }
+    // An angle in radians for a periodic function, with whole turns dropped
+    // so that it keeps its precision as a float however long the scene runs.
+    static float WithoutWholeTurns(double radians);
+
+    // The first texture of the link's texture set; empty when the document
+    // resources cannot resolve it.
+    static gfx::Texture FirstTexture(const DS_ImageFileLink& link);
 
     // Makes the brush mesh's buffers for a grid of `columns` x `rows` cells
     // (with the installed device) and fills it.
@@ -141,6 +159,9 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
     // "Main" over the brush mesh, or "MainFX" over the picture quad; sets no
     // values.
     void DrawBrushOrScreen(DS_ABRender& render);
+    // The brush mesh's world, composed with the scene view, as the device's
+    // world transform (for passes that the fixed pipeline transforms).
+    void UseBrushMeshWorld() const;
     // Picture width / height; a picture of zero height counts as 1 high.
     static float PictureAspect(const DS_ABRender& render);
     const char* TechniqueByPass() const { return fullScreenPass.value != 0 ? "MainFX" : "Main"; }
@@ -148,6 +169,7 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   private:
     std::uint32_t meshWidth_ = 0;
     std::uint32_t meshHeight_ = 0;
+    std::int64_t fallbackEffect_ = 0;  // 0: none
 };
 
 // Effects that displace the picture along a direction (drift, stream).
@@ -205,8 +227,10 @@ class DS_CentralBased : public DS_FX_Constructor {
   protected:
     // The shared step of central effects: "Scale" = (aspect / s, 1 / s,
     // s / aspect, s), "Mask", "Background", technique by fullScreenPass and
-    // "Center" = center divided by the picture size. Draws nothing.
+    // "Center" = CenterInPicture. Draws nothing.
     void SetCentralParameters(DS_ABRender& render);
+    // `center` divided by the picture's size (a side of 0 counts as 1).
+    Vector2 CenterInPicture(const DS_ABRender& render) const;
 
     DS_CentralBased() = default;
     DS_CentralBased(const DS_CentralBased&) = default;

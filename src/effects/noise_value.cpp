@@ -27,14 +27,14 @@ float NoiseValue(double x) {
     return NoiseLattice(i) * (1.0f - w) + NoiseLattice(next) * w;
 }
 
-float NoiseOctaves(float a, float b, float gain, std::int32_t count) {
+float NoiseOctaves(double a, double b, float gain, std::int32_t count) {
     float sum = 0.0f;
     float weight = 1.0f;
-    float frequency = 1.0f;
+    double frequency = 1.0;
     for (std::int32_t o = 0; o < count; ++o) {
         sum += weight * NoiseValue(frequency * a / b);
         weight *= gain;
-        frequency *= 2.0f;
+        frequency *= 2.0;
     }
     return sum;
 }

@@ -14,7 +14,9 @@ float NoiseLattice(std::int32_t k);
 // w = (1 - cos(pi f)) / 2. At integer x it is R(x) exactly.
 float NoiseValue(double x);
 
-// The sum over o = 0 ... count - 1 of gain^o NoiseValue(2^o a / b).
-float NoiseOctaves(float a, float b, float gain, std::int32_t count);
+// The sum over o = 0 ... count - 1 of gain^o NoiseValue(2^o a / b). `a` is
+// usually a multiple of a phase that grows for the whole run, so it stays a
+// double.
+float NoiseOctaves(double a, double b, float gain, std::int32_t count);
 
 }  // namespace lumivane

@@ -5,6 +5,7 @@
 // picture, like a clone stamp).
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "document/file_link.h"
@@ -14,7 +15,7 @@
 namespace lumivane {
 
 class DS_PatternBrush : public DS_FX_Constructor {
-public:
+  public:
     SectionTag patternTag{u"DS_PatternBrush", 1};
 
     DS_ImageFileLink patternImage;  // may be a sequence of frames
@@ -26,13 +27,34 @@ public:
     UINTSclaleTo<float> offsetY{0};      // 0.01 per unit
 
     // Run time: the image's frames.
-    std::vector<float> frameDurations;  // in phase units
+    std::vector<gfx::Texture> frames;
+    std::vector<float> frameDurations;  // seconds, compared with the phase
     std::uint32_t imageWidth = 0;
     std::uint32_t imageHeight = 0;
     std::uint32_t currentFrame = 0;
-    float frameStart = 0;               // phase at which the current frame began
+    double frameStart = 0;  // phase at which the current frame began
+
+    // A tileScale of 0 would make tiles of no size: it counts as its
+    // smallest step.
+    static constexpr float kSmallestTileScale = 0.01f;
 
     DS_PatternBrush();
+
+    // The base resources, then the pattern image's frames, their durations
+    // and its pixel size (a module link reads an image sequence pack).
+    void InitResources(const gfx::Texture& maskTexture) override;
+    // Shows the next frame (looping) once the current one has shown longer
+    // than its duration.
+    void Advance(SceneTime time) override;
+    // The 2 x 2 part of Scaling(sx, sy, 1) Rz(patternAngle), with sx =
+    // width / (imageWidth tileScale) and sy = height / (imageHeight
+    // tileScale) for a picture of `width` x `height`, negated by the flips.
+    Vector4 CoordTransform(std::uint32_t width, std::uint32_t height) const;
+    // Nothing without an image size; else "Pattern" (when there are frames),
+    // "scale" = (imageWidth / imageHeight, 1), "offset", "coord_transf",
+    // then the over-screen step.
+    void Render(DS_ABRender& render) override;
+    std::unique_ptr<DS_FX_Constructor> Clone() const override;
 
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {
@@ -58,8 +80,10 @@ public:
 // The pattern brush under a second class name: a section with no fields of
 // its own around a complete pattern brush section.
 class DS_PatternBrushC : public DS_PatternBrush {
-public:
+  public:
     SectionTag patternCTag{u"DS_PatternBrushC", 1};
+
+    std::unique_ptr<DS_FX_Constructor> Clone() const override;
 
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {
@@ -76,7 +100,7 @@ public:
 };
 
 class DS_BackgroundCopy : public DS_FX_Constructor {
-public:
+  public:
     SectionTag copyTag{u"DS_BackgroundCopy", 1};
 
     MediaRectangle region;  // its extraA, extraB: the displacement of the copy in pixels
@@ -84,6 +108,14 @@ public:
     MediaParamT<std::int32_t> shiftX{0};  // non-zero adds 1 to the horizontal offset
 
     DS_BackgroundCopy();
+
+    // "offset" = (dx / width + (1 with shiftX), dy / height + (1 with
+    // shiftY)) for the displacement (dx, dy) in `region` (a picture side of
+    // 0 counts as 1): with the mirrored addressing a shift of 1 mirrors the
+    // copy. Then the over-screen step.
+    Vector2 Offset(std::uint32_t width, std::uint32_t height) const;
+    void Render(DS_ABRender& render) override;
+    std::unique_ptr<DS_FX_Constructor> Clone() const override;
 
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "effect_scene.h"
+#include "effects/central_fx.h"
+#include "effects/pattern_copy_fx.h"
+#include "effects/wave_light_water_fx.h"
 #include "platform/gfx/null_device.h"
 
 namespace lumivane {
@@ -104,6 +107,40 @@ TEST(EffectPasses, EachEffectDrawsItsTechniquesOverItsMesh) {
          },
          {},
          false},
+        {"the picture-wide effects: Main over the picture",
+         [](DS_SlideContainer& slide, const Guid& mask) {
+             AddEffect<DS_WavesFX>(slide, mask);
+             AddEffect<DS_LightFX>(slide, mask);
+             AddEffect<DS_UnderwaterFX>(slide, mask);
+             AddEffect<DS_WaterFX>(slide, mask);
+             AddEffect<DS_ExpandFX>(slide, mask);
+             AddEffect<DS_RadialWaveFX>(slide, mask);
+             AddEffect<DS_BackgroundCopy>(slide, mask);
+         },
+         {Technique("Main"), kPictureQuad, Technique("Main"), kPictureQuad, Technique("Main"),
+          kPictureQuad, Technique("Main"), kPictureQuad, Technique("Main"), kPictureQuad,
+          Technique("Main"), kPictureQuad, Technique("Main"), kPictureQuad},
+         false},
+        {"rotation without a link: our program, chained",
+         [](DS_SlideContainer& slide, const Guid& mask) {
+             AddEffect<DS_RotationFX>(slide, mask).fullScreenPass.Set(1, nullptr);
+         },
+         {Technique("MainFX"), kPictureQuad},
+         true},
+        {"bend whose link names a program we do not have: ours, over its 2 x 2 grid (the "
+         "central values and the draw each select the technique)",
+         [](DS_SlideContainer& slide, const Guid& mask) {
+             AddEffect<DS_BendFX>(slide, mask).effectFile.Set(FileLinkKey{kCommonResources, 9999},
+                                                              nullptr);
+         },
+         {Technique("Main"), Technique("Main"), kGrid2x2},
+         false},
+        {"a pattern brush without its image draws nothing",
+         [](DS_SlideContainer& slide, const Guid& mask) {
+             AddEffect<DS_PatternBrushC>(slide, mask);
+         },
+         {},
+         false},
         {"a chained drift whose program is missing neither draws nor asks for a copy",
          [](DS_SlideContainer& slide, const Guid& mask) {
              auto& drift = AddEffect<DS_MoveFX>(slide, mask);
@@ -121,13 +158,14 @@ TEST(EffectPasses, EachEffectDrawsItsTechniquesOverItsMesh) {
             document, u"grey.png", test::MakeImage(32, 16, [](auto, auto) { return 0xFF808080; }));
         auto slide = test::AddSlide(document, picture, 0, 10, 0);
         c.add(*slide, test::AddSolidBrush(document, 255));
+        const std::size_t added = slide->objects.size();
         ScenePlayback playback(device, std::move(document));
         playback.FrameMove(0);
         device.clearCalls();
         ASSERT_TRUE(playback.FrameRender());
         EXPECT_EQ(EffectDraws(device.calls()), c.draws);
         const auto& objects = playback.root().slides[0]->runtimeObjects;
-        ASSERT_EQ(objects.size(), 1u) << "the effect stays in the slide";
+        ASSERT_EQ(objects.size(), added) << "every effect stays in the slide";
         EXPECT_EQ(objects[0]->NeedsSourceCopy(), c.needsCopy);
     }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/scene_services.h"
+#include "effect_pixels.h"
 #include "effect_scene.h"
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_device.h"
@@ -28,35 +29,10 @@ using test::AddEffect;
 using test::AddPicture;
 using test::AddSlide;
 using test::AddSolidBrush;
+using test::Channels;
 using test::MakeImage;
-
-// 0 ... 1 channel values of a colour.
-struct Rgb {
-    float r = 0, g = 0, b = 0;
-};
-
-Rgb Channels(std::uint32_t argb) {
-    return {((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f};
-}
-
-::testing::AssertionResult Near(const gfx::Image& image, std::uint32_t x, std::uint32_t y,
-                                Rgb expected, int tolerance = 3) {
-    const Rgb actual = Channels(image.at(x, y));
-    const float e[3] = {expected.r, expected.g, expected.b};
-    const float a[3] = {actual.r, actual.g, actual.b};
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(std::lround(a[i] * 255) - std::lround(std::clamp(e[i], 0.0f, 1.0f) * 255)) >
-            tolerance) {
-            char text[128];
-            std::snprintf(text, sizeof text,
-                          "pixel (%u, %u) is (%.3f, %.3f, %.3f), expected "
-                          "(%.3f, %.3f, %.3f)",
-                          x, y, a[0], a[1], a[2], e[0], e[1], e[2]);
-            return ::testing::AssertionFailure() << text;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
+using test::Near;
+using test::Rgb;
 
 // A horizontal ramp: texel x has red 4x and green 255 - 4x, so a shift
 // along x shows in both.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "effects/central_fx.h"
 #include "platform/gfx/gl_fixture.h"
 #include "platform/gfxutil/image_decode.h"
 #include "platform/system/resource_module.h"
@@ -25,14 +26,15 @@ std::span<const std::uint8_t> SharedResource(ResourceType type, std::uint32_t id
 }
 
 struct ProgramCase {
-    std::uint32_t id;
+    std::int64_t id;
     std::vector<const char*> techniques;
 };
 
 class SharedPrograms : public gfx::test::GfxGlFixture {
   protected:
-    gfx::Effect Load(std::uint32_t id) {
-        const std::span<const std::uint8_t> bytes = SharedResource(ResourceType::Data, id);
+    gfx::Effect Load(std::int64_t id) {
+        const std::span<const std::uint8_t> bytes =
+            SharedResource(ResourceType::Data, static_cast<std::uint32_t>(id));
         std::string errors;
         gfx::Effect effect = device_->createEffect(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &errors);
@@ -46,9 +48,19 @@ class SharedPrograms : public gfx::test::GfxGlFixture {
 TEST_F(SharedPrograms, ProgramsBuildWithTheirTechniques) {
     const ProgramCase cases[] = {
         {63, {"BumpmapDistortLow2"}},
+        {75, {"Main", "MainFX"}},
+        {76, {"Main", "MainFX"}},
+        {77, {"Main", "MainFX"}},
+        {78, {"Main", "MainFX"}},
+        {88, {"Main", "MainFX"}},
+        {90, {"Main", "MainFX"}},
         {91, {"Main", "MainFX"}},
         {92, {"Main", "AsEffect"}},
+        {102, {"Main", "MainFX"}},
+        {103, {"Main", "MainFX"}},
         {105, {"Noise", "ColorWaves"}},
+        {kRotationProgram, {"Main", "MainFX"}},
+        {kBendProgram, {"Main", "MainFX"}},
     };
     for (const ProgramCase& c : cases) {
         gfx::Effect effect = Load(c.id);
@@ -126,10 +138,11 @@ textures::TextureData Picture(std::uint32_t id) {
 }
 
 // The noise pictures enter the programs as value - 0.5 (the fire) or as
-// (a + b) - 1 (the stream and the heat haze): red and green must average
-// 0.5, and they repeat without a seam.
+// (a + b) - 1 (the stream and the heat haze), the water's bump map as
+// 2 value - 1: red and green must average 0.5, and they repeat without a
+// seam.
 TEST(SharedPictures, NoisePicturesAverageOneHalfAndTile) {
-    for (const std::uint32_t id : {8u, 62u}) {
+    for (const std::uint32_t id : {8u, 62u, 89u}) {
         const textures::TextureData data = Picture(id);
         ASSERT_FALSE(data.empty());
         const std::uint32_t w = data.width;
