@@ -27,8 +27,8 @@ void ScenePlayback::SetPicturePosition(std::int32_t mode) {
     root_.SetPicturePosition(mode);
 }
 
-void ScenePlayback::FrameMove(double time) {
-    root_.FrameMove(static_cast<float>(time));
+void ScenePlayback::FrameMove(SceneTime time) {
+    root_.FrameMove(time);
 }
 
 bool ScenePlayback::FrameRender() {

@@ -12,6 +12,7 @@
 #include "document/document_resources.h"
 #include "document/scene_services.h"
 #include "document/resource_cache.h"
+#include "params/scene_time.h"
 #include "platform/gfx/device.h"
 #include "scene/scene_document.h"
 
@@ -27,7 +28,7 @@ class ScenePlayback {
     // 0 stretch, 1 fit, 2 fill, for every slide.
     void SetPicturePosition(std::int32_t mode);
     // Frame move at `time` seconds of the scene clock.
-    void FrameMove(double time);
+    void FrameMove(SceneTime time);
     // Begins the scene, clears to opaque black, draws the slide and its veil
     // and ends the scene; false (nothing drawn) while the device is lost.
     bool FrameRender();

@@ -193,6 +193,21 @@ TEST(FrameRenderCalls, PlainSlideDrawsStraightToTheBackBuffer) {
     EXPECT_EQ(log.back(), "item draw");
 }
 
+// A week into the scene the clock still tells hundredths of a second apart
+// (a float would round them to 1/16 s, stepping the animation in jumps).
+TEST(FrameRenderCalls, TheSceneClockKeepsItsPrecisionAfterAWeek) {
+    gfx::NullDevice device(32, 32);
+    SceneDocument document;
+    auto slide = std::make_shared<DS_SlideContainer>();
+    slide->layer = std::make_shared<DS_2D_Light>();
+    document.root.slides.push_back(slide);
+    ScenePlayback playback(device, std::move(document));
+    const SceneTime aWeek = 7 * 24 * 3600 + 0.01;
+    playback.FrameMove(aWeek);
+    // The first slide starts shown: its fade-in lies before the first frame.
+    EXPECT_EQ(playback.root().slideStart, aWeek - playback.root().currentSlide->fadeIn.value);
+}
+
 // Fade-in 2 s, show 10 s, fade-out 2 s over white slides, seen in the
 // frame's brightness: the first slide starts fully shown 2 s in, fades out
 // from 12 s, and the second comes in from black after the first frame more
