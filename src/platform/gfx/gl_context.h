@@ -21,6 +21,10 @@ class GlContext {
     virtual uint32_t framebuffer() const = 0;
     virtual uint32_t width() const = 0;
     virtual uint32_t height() const = 0;
+    // Whether the framebuffer's alpha is seen (a 32-bit window under a
+    // compositor, or a reader of an RGBA framebuffer). Only then must
+    // present() make it opaque, which costs another pass over the frame.
+    virtual bool alphaVisible() const = 0;
     // Follows a new back-buffer size; false when that failed.
     virtual bool resize(uint32_t width, uint32_t height) = 0;
     // Shows the framebuffer; swap interval one where there is a display.
@@ -32,8 +36,10 @@ class GlContext {
 };
 
 // A context without a window: EGL on Mesa's surfaceless platform with a
-// framebuffer object of any size. Null when EGL or OpenGL 3.3 is missing.
-std::unique_ptr<GlContext> createHeadlessContext(uint32_t width, uint32_t height);
+// framebuffer object of any size, RGB unless `withAlpha`. Null when EGL or
+// OpenGL 3.3 is missing.
+std::unique_ptr<GlContext> createHeadlessContext(uint32_t width, uint32_t height,
+                                                 bool withAlpha = false);
 
 // A context drawing into an existing X11 window. xlibDisplay is the Xlib
 // Display* that owns the window and must outlive the context. Swaps wait for

@@ -189,11 +189,14 @@ void GlDevice::present() {
                           windowHeight - area.bottom, GL_COLOR_BUFFER_BIT,
                           scaled ? GL_LINEAR : GL_NEAREST);
     }
-    // The back buffer has no alpha of its own (X8R8G8B8): what the drawing
-    // left there must not make the window see-through under a compositor.
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The back buffer has no alpha of its own (X8R8G8B8): where the
+    // framebuffer's alpha is seen, what the drawing left there must not make
+    // the window see-through.
+    if (context_.alphaVisible()) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     targetsDirty_ = true;

@@ -38,7 +38,8 @@ class HeadlessContext final : public GlContext {
         }
     }
 
-    bool init(uint32_t width, uint32_t height) {
+    bool init(uint32_t width, uint32_t height, bool withAlpha) {
+        withAlpha_ = withAlpha;
         display_ = surfacelessDisplay();
         if (display_ == EGL_NO_DISPLAY)
             return false;
@@ -67,12 +68,13 @@ class HeadlessContext final : public GlContext {
     uint32_t framebuffer() const override { return fbo_; }
     uint32_t width() const override { return width_; }
     uint32_t height() const override { return height_; }
+    bool alphaVisible() const override { return withAlpha_; }
 
     bool resize(uint32_t width, uint32_t height) override {
         width = std::max(width, 1u);
         height = std::max(height, 1u);
         glBindRenderbuffer(GL_RENDERBUFFER, color_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(width),
+        glRenderbufferStorage(GL_RENDERBUFFER, withAlpha_ ? GL_RGBA8 : GL_RGB8, static_cast<GLsizei>(width),
                               static_cast<GLsizei>(height));
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
@@ -113,13 +115,15 @@ class HeadlessContext final : public GlContext {
     GLuint color_ = 0;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
+    bool withAlpha_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<GlContext> createHeadlessContext(uint32_t width, uint32_t height) {
+std::unique_ptr<GlContext> createHeadlessContext(uint32_t width, uint32_t height,
+                                                 bool withAlpha) {
     auto context = std::make_unique<HeadlessContext>();
-    if (!context->init(width, height))
+    if (!context->init(width, height, withAlpha))
         return nullptr;
     return context;
 }

@@ -60,6 +60,13 @@ class X11WindowContext final : public GlContext {
         EGLint count = 0;
         if (!eglChooseConfig(eglDisplay_, configAttributes, &config, 1, &count) || count == 0)
             return false;
+        // Only a 32-bit window under a compositor shows its alpha; the usual
+        // 24-bit one (the root window's visual) drops it.
+        EGLint alphaSize = 0;
+        eglGetConfigAttrib(eglDisplay_, config, EGL_ALPHA_SIZE, &alphaSize);
+        XWindowAttributes windowAttributes{};
+        alphaVisible_ = alphaSize > 0 && XGetWindowAttributes(display, window, &windowAttributes) &&
+                        windowAttributes.depth == 32;
         surface_ = eglCreatePlatformWindowSurfaceEXT(eglDisplay_, config, &window, nullptr);
         if (surface_ == EGL_NO_SURFACE)
             return false;
@@ -84,6 +91,7 @@ class X11WindowContext final : public GlContext {
     uint32_t framebuffer() const override { return 0; }
     uint32_t width() const override { return width_; }
     uint32_t height() const override { return height_; }
+    bool alphaVisible() const override { return alphaVisible_; }
 
     // The window's size is the window manager's; the surface follows it.
     bool resize(uint32_t width, uint32_t height) override {
@@ -123,6 +131,10 @@ class X11WindowContext final : public GlContext {
         glReadBuffer(GL_BACK);
         glReadPixels(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, image.pixels.data());
+        if (!alphaVisible_) {
+            for (uint32_t& pixel : image.pixels)
+                pixel |= 0xFF000000u;  // as the screen shows it
+        }
         for (uint32_t y = 0; y < height_ / 2; ++y) {
             std::swap_ranges(
                 image.pixels.begin() + static_cast<ptrdiff_t>(size_t{y} * width_),
@@ -141,6 +153,7 @@ class X11WindowContext final : public GlContext {
     uint32_t width_ = 0;
     uint32_t height_ = 0;
     bool keep_ = false;
+    bool alphaVisible_ = false;
     Image frame_;
 };
 

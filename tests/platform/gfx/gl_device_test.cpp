@@ -545,21 +545,31 @@ TEST_F(GfxDevice, StretchRectFiltersLinearly) {
     EXPECT_TRUE(pixelNear(readBackBuffer(), 5, 9, 0xFFFFFFFF));
 }
 
+// Transparent pixels in the back buffer show opaque, whether the context's
+// framebuffer keeps alpha (present makes it opaque) or has none.
 TEST_F(GfxDevice, PresentShowsTheBackBufferInTheContext) {
-    device_->clear(clearFlags::Target, kBlue, 1, 0);
-    drawQuad(0, 0, 16, 3, kRed);
-    // Transparent pixels in the back buffer still show opaque.
-    drawQuad(0, 3, 16, 4, 0x00FFFFFF);
-    device_->present();
-    Image frame = context_->readFrame();
-    ASSERT_EQ(frame.width, kWidth);
-    Image expected = readBackBuffer();
-    EXPECT_EQ(expected.at(0, 3) >> 24, 0u);
-    for (uint32_t& pixel : expected.pixels)
-        pixel |= 0xFF000000;
-    EXPECT_EQ(frame.pixels, expected.pixels);
-    EXPECT_TRUE(pixelNear(frame, 0, 0, kRed));
-    EXPECT_TRUE(pixelNear(frame, 0, 15, kBlue));
+    Image frame;
+    for (const bool withAlpha : {false, true}) {
+        SCOPED_TRACE(withAlpha ? "RGBA framebuffer" : "RGB framebuffer");
+        device_.reset();
+        context_ = createHeadlessContext(kWidth, kHeight, withAlpha);
+        ASSERT_TRUE(context_);
+        EXPECT_EQ(context_->alphaVisible(), withAlpha);
+        device_ = createGlDevice(*context_);
+        device_->clear(clearFlags::Target | clearFlags::ZBuffer, kBlue, 1, 0);
+        drawQuad(0, 0, 16, 3, kRed);
+        drawQuad(0, 3, 16, 4, 0x00FFFFFF);
+        device_->present();
+        frame = context_->readFrame();
+        ASSERT_EQ(frame.width, kWidth);
+        Image expected = readBackBuffer();
+        EXPECT_EQ(expected.at(0, 3) >> 24, 0u);
+        for (uint32_t& pixel : expected.pixels)
+            pixel |= 0xFF000000;
+        EXPECT_EQ(frame.pixels, expected.pixels);
+        EXPECT_TRUE(pixelNear(frame, 0, 0, kRed));
+        EXPECT_TRUE(pixelNear(frame, 0, 15, kBlue));
+    }
     const std::string path = ::testing::TempDir() + "gfx-present.png";
     EXPECT_TRUE(writePng(frame, path));
     std::FILE* f = std::fopen(path.c_str(), "rb");
