@@ -12,6 +12,7 @@ bool RenderTargetPair::Create(gfx::Device& device, std::uint32_t w, std::uint32_
         Release();
         return false;
     }
+    surfaces = {targets[0].surface(0), targets[1].surface(0)};
     width = w;
     height = h;
     index = 0;
@@ -21,6 +22,8 @@ bool RenderTargetPair::Create(gfx::Device& device, std::uint32_t w, std::uint32_
 
 void RenderTargetPair::Release() {
     current.reset();
+    surfaces[0].reset();
+    surfaces[1].reset();
     targets[0].reset();
     targets[1].reset();
     savedTarget.reset();
@@ -31,14 +34,14 @@ void RenderTargetPair::Release() {
 void RenderTargetPair::Begin(gfx::Device& device) {
     savedTarget = device.renderTarget();
     savedDepth = device.depthStencilSurface();
-    device.setRenderTarget(current.surface(0));
+    device.setRenderTarget(surfaces[index]);
     device.setDepthStencilSurface(gfx::Surface());
 }
 
 gfx::Texture RenderTargetPair::Swap(gfx::Device& device) {
     index = (index + 1) % 2;
     current = targets[index];
-    device.setRenderTarget(current.surface(0));
+    device.setRenderTarget(surfaces[index]);
     device.clear(gfx::clearFlags::Target, 0xFF000000, 1.0f, 0);
     return targets[(index + 1) % 2];
 }

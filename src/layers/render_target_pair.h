@@ -1,7 +1,7 @@
 #pragma once
 // Two back-buffer-sized render-target textures that screen effects ping-pong
 // between: one is drawn into while the other is read. Created once per
-// device reset, never per frame.
+// device reset with their surfaces, never per frame.
 
 #include <array>
 #include <cstdint>
@@ -29,6 +29,7 @@ class RenderTargetPair {
 
     gfx::Texture current;
     std::array<gfx::Texture, 2> targets;
+    std::array<gfx::Surface, 2> surfaces;  // level 0 of each target
     gfx::Surface savedTarget;
     gfx::Surface savedDepth;
     std::uint32_t width = 0;
