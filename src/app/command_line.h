@@ -15,7 +15,7 @@ enum class PlayerCommand {
     Quit,          // ask the running player to close
     Suspend,       // ... to stop its scene and hide
     Resume,        // ... to show its scene again
-    Status,        // print the running player's state and frame count
+    Status,        // print the running player's state, frames, frame rate and cost
     ShowSettings,  // ask the running player to show its settings dialog
     Help,
     Version,

@@ -20,7 +20,7 @@ FramePlan PlanFrames(const FrameConditions& c) {
     if (c.refreshHz > 0) {
         interval = std::max(interval, static_cast<int>(std::ceil(1000.0 / c.refreshHz)));
     }
-    plan.intervalMs = interval;
+    plan.intervalMs = std::max(interval, c.budgetIntervalMs);
     return plan;
 }
 

@@ -16,6 +16,7 @@ struct FrameConditions {
     bool pauseMusicSetting = true;
     int intervalMs = 30;       // from "Sleep time"
     double refreshHz = 0;      // the display's refresh rate, 0 when unknown
+    int budgetIntervalMs = 0;  // the CPU budget's shortest interval, 0 without one
 };
 
 struct FramePlan {

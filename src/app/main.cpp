@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/cpu_budget.h"
 #include "app/frame_plan.h"
 #include "app/player_sound.h"
 #include "app/player_ui.h"
@@ -29,6 +30,7 @@
 #include "platform/system/control_service.h"
 #include "platform/system/diagnostics.h"
 #include "platform/system/frame_loop.h"
+#include "platform/system/process_cpu.h"
 #include "platform/system/resource_module.h"
 #include "platform/system/session_watch.h"
 #include "platform/system/termination_signals.h"
@@ -71,8 +73,10 @@ int SendCommand(PlayerCommand command) {
         return Fail(reply.error);
     }
     if (control == ControlCommand::kStatus) {
-        std::printf("state: %s\nframes: %llu\n", reply.status.state.c_str(),
-                    static_cast<unsigned long long>(reply.status.frames));
+        std::printf("state: %s\nframes: %llu\nframe rate: %.1f per second\n"
+                    "cost per frame: %.1f ms of CPU\n",
+                    reply.status.state.c_str(), static_cast<unsigned long long>(reply.status.frames),
+                    reply.status.framesPerSecond, reply.status.cpuMsPerFrame);
     }
     return 0;
 }
@@ -124,6 +128,8 @@ int Play(const PlayerOptions& options) {
     // wallpaper, the power source and the settings; asked again on each change.
     FrameConditions conditions;
     bool musicPaused = false;
+    // Frames come less often while they cost more than the CPU limit allows.
+    CpuBudget budget;
     const auto replan = [&] {
         if (!window || !host) {
             return;
@@ -140,6 +146,8 @@ int Play(const PlayerOptions& options) {
         conditions.refreshHz = window->refreshHz();
         conditions.onBatterySetting = settings.OnBattery();
         conditions.pauseMusicSetting = settings.PauseMusic() != 0;
+        budget.SetPercent(settings.CpuBudgetPercent());
+        conditions.budgetIntervalMs = budget.intervalMs();
         const FramePlan plan = PlanFrames(conditions);
         if (!plan.frames) {
             if (loop->Armed()) {
@@ -147,6 +155,7 @@ int Play(const PlayerOptions& options) {
                 Diagnose("frames pause: nothing of the wallpaper can be seen, or on battery");
             }
         } else if (!loop->Armed() || loop->IntervalMs() != plan.intervalMs) {
+            budget.Restart();
             loop->Arm(plan.intervalMs);
             Diagnose("frames every " + std::to_string(plan.intervalMs) + " ms");
         }
@@ -189,6 +198,9 @@ int Play(const PlayerOptions& options) {
         handleWindowEvents();
         if (host && loop->Armed()) {
             host->RenderFrame(FrameLoop::Now());
+            if (budget.Record(ProcessCpuSeconds(), FrameLoop::Now())) {
+                replan();
+            }
         }
         if (window) {
             window->KeepInPlace();
@@ -243,9 +255,11 @@ int Play(const PlayerOptions& options) {
                 },
             .status =
                 [&] {
-                    return PlayerStatus{
-                        host && host->state() == HostState::Suspended ? "suspended" : "running",
-                        host ? host->frames() : 0};
+                    const bool suspended = host && host->state() == HostState::Suspended;
+                    return PlayerStatus{suspended ? "suspended" : "running",
+                                        host ? host->frames() : 0,
+                                        loop->Armed() ? budget.framesPerSecond() : 0,
+                                        budget.cpuMsPerFrame()};
                 },
             .show_settings =
                 [&] {

@@ -49,7 +49,7 @@ constexpr int kNotificationTitle = 302;
 constexpr int kIconTitle = 303;
 
 // The texts of the dialog's labels, check boxes and buttons.
-constexpr std::array<std::pair<int, int>, 16> kControlTexts = {{
+constexpr std::array<std::pair<int, int>, 17> kControlTexts = {{
     {ui::kPriorityLabel, 306},
     {ui::kNotAtStartupCheck, 308},
     {ui::kDesktopIconsCheck, 309},
@@ -66,12 +66,14 @@ constexpr std::array<std::pair<int, int>, 16> kControlTexts = {{
     {ui::kMonitorsLabel, 330},
     {ui::kBatteryLabel, 334},
     {ui::kPauseMusicCheck, 338},
+    {ui::kCpuLimitLabel, 339},
 }};
 constexpr std::array<int, 3> kTabTitles = {304, 305, 324};
 constexpr std::array<int, 3> kPriorityNames = {316, 317, 318};
 constexpr std::array<int, 3> kPositionNames = {321, 322, 323};
 constexpr std::array<int, 3> kMonitorNames = {331, 332, 333};
 constexpr std::array<int, 3> kBatteryNames = {335, 336, 337};
+constexpr std::array<int, 4> kCpuLimitNames = {340, 341, 342, 343};
 // Each language by its own name, in the order of the "Language" setting.
 const std::vector<std::string> kLanguageNames = {"English", "Deutsch", "Français", "Español"};
 
@@ -192,6 +194,8 @@ void PlayerUi::Retext() {
                           settings_.Monitors());
         dialog_->SetItems(ui::kBatteryList, Names(texts_, language, kBatteryNames),
                           settings_.OnBattery());
+        dialog_->SetItems(ui::kCpuLimitList, Names(texts_, language, kCpuLimitNames),
+                          settings_.CpuLimit());
     }
     if (tray_) {
         tray_->SetTitle(Text(kIconTitle));
@@ -347,6 +351,12 @@ void PlayerUi::Control(int control, int value, bool settled) {
             break;
         case ui::kBatteryList:
             SetOnBattery(value);
+            break;
+        case ui::kCpuLimitList:
+            settings_.SetCpuLimit(value);
+            if (controls_.replan) {
+                controls_.replan();
+            }
             break;
         case ui::kPauseMusicCheck:
             SetPauseMusic(value != 0);

@@ -19,7 +19,7 @@ struct ValueInfo {
 };
 
 // In the order of Settings::Key.
-constexpr std::array<ValueInfo, 10> kValues = {{
+constexpr std::array<ValueInfo, 11> kValues = {{
     {"Show dialog", 1, 0, 1},
     {"Sleep time", 1, 0, 2},
     {"PicPos", 2, 0, 2},
@@ -30,6 +30,7 @@ constexpr std::array<ValueInfo, 10> kValues = {{
     {"Monitors", 1, 0, 2},
     {"Pause music", 1, 0, 1},
     {"On battery", 1, 0, 2},
+    {"CPU limit", 2, 0, 3},
 }};
 
 constexpr const char* kGroup = "Settings";
@@ -107,6 +108,9 @@ int Settings::PauseMusic() const {
 int Settings::OnBattery() const {
     return Get(kOnBattery);
 }
+int Settings::CpuLimit() const {
+    return Get(kCpuLimit);
+}
 
 void Settings::SetShowDialog(int value) {
     Set(kShowDialog, value);
@@ -138,10 +142,18 @@ void Settings::SetPauseMusic(int value) {
 void Settings::SetOnBattery(int value) {
     Set(kOnBattery, value);
 }
+void Settings::SetCpuLimit(int value) {
+    Set(kCpuLimit, value);
+}
 
 int Settings::FrameIntervalMs() const {
     const int s = SleepTime();
     return 5 * s * (s + 3) + 10;
+}
+
+int Settings::CpuBudgetPercent() const {
+    constexpr std::array<int, 4> kPercent = {0, 25, 50, 100};
+    return kPercent[static_cast<std::size_t>(CpuLimit())];
 }
 
 int Settings::UiLanguageId() const {

@@ -1,5 +1,5 @@
 #pragma once
-// The player's user settings: ten integers kept in the user's settings file.
+// The player's user settings: eleven integers kept in the user's settings file.
 // Each value is read from the file the first time it is asked for and then
 // kept; a change goes into that cache and to the file at once, so the dialog,
 // the tray menu and the scene always agree. The player makes one Settings and
@@ -38,6 +38,7 @@ class Settings {
     int Monitors() const;         // 0 span, 1 duplicate, 2 primary monitor only
     int PauseMusic() const;       // 0/1: music holds while the wallpaper cannot be seen
     int OnBattery() const;        // 0 as usual, 1 slower (60 ms frames), 2 pause
+    int CpuLimit() const;         // 0 none, 1 a quarter, 2 half, 3 all of one core
 
     void SetShowDialog(int value);
     void SetSleepTime(int value);
@@ -49,9 +50,12 @@ class Settings {
     void SetMonitors(int value);
     void SetPauseMusic(int value);
     void SetOnBattery(int value);
+    void SetCpuLimit(int value);
 
     // 10, 30 or 60 ms for sleep time 0, 1 or 2.
     int FrameIntervalMs() const;
+    // The CPU limit as a percentage of one core, 0 for none.
+    int CpuBudgetPercent() const;
     // The language id of the interface texts: 1033, 1031, 1036 or 1034.
     int UiLanguageId() const;
 
@@ -79,6 +83,7 @@ class Settings {
         kMonitors,
         kPauseMusic,
         kOnBattery,
+        kCpuLimit,
         kKeyCount
     };
     struct Cached {

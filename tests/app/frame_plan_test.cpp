@@ -26,6 +26,8 @@ TEST(FramePlan, FramesStopWhileUnseenOrPausedOnBatteryAndFollowTheDisplay) {
         {"Normal on a 60 Hz display", {.intervalMs = 30, .refreshHz = 60}, {true, 30, false}},
         {"High on a 144 Hz display", {.intervalMs = 10, .refreshHz = 144}, {true, 10, false}},
         {"refresh unknown", {.intervalMs = 10, .refreshHz = 0}, {true, 10, false}},
+        {"over budget", {.budgetIntervalMs = 120}, {true, 120, false}},
+        {"within budget", {.budgetIntervalMs = 12}, {true, 30, false}},
     };
     for (const auto& c : cases) {
         const FramePlan plan = PlanFrames(c.c);

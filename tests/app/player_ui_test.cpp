@@ -354,6 +354,7 @@ TEST_F(PlayerUiTest, EveryDialogControlActsAtOnce) {
         {"primary only", ui::kMonitorsList, 2, "Monitors", 2, {"monitors 2"}},
         {"pause on battery", ui::kBatteryList, 2, "On battery", 2, {"replan"}},
         {"music plays on", ui::kPauseMusicCheck, kClick, "Pause music", 0, {"replan"}},
+        {"a quarter of a core", ui::kCpuLimitList, 1, "CPU limit", 1, {"replan"}},
         {"not at startup", ui::kNotAtStartupCheck, kClick, "Show dialog", 0, {}},
         {"at startup again", ui::kNotAtStartupCheck, kClick, "Show dialog", 1, {}},
     };

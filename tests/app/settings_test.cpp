@@ -33,6 +33,7 @@ TEST_F(SettingsTest, FreshUserGetsTheDefaultsWithoutAFile) {
     EXPECT_EQ(settings.Monitors(), 1) << "the same scene on every monitor";
     EXPECT_EQ(settings.PauseMusic(), 1);
     EXPECT_EQ(settings.OnBattery(), 1) << "slower frames on battery";
+    EXPECT_EQ(settings.CpuBudgetPercent(), 50) << "half a core at most";
     EXPECT_FALSE(std::filesystem::exists(home_ / "Vellorim")) << "reading never writes";
 }
 
@@ -45,6 +46,18 @@ TEST_F(SettingsTest, SleepTimeChoosesTheFrameInterval) {
         WriteText(SettingsFile(), "[Settings]\nSleep time=" + std::to_string(c.sleep_time) + "\n");
         const Settings settings;
         EXPECT_EQ(settings.FrameIntervalMs(), c.interval_ms) << "sleep time " << c.sleep_time;
+    }
+}
+
+// Out of range or not a number, the limit is the default half core.
+TEST_F(SettingsTest, CpuLimitChoosesTheBudget) {
+    const struct {
+        const char* stored;
+        int percent;
+    } kCases[] = {{"0", 0}, {"1", 25}, {"2", 50}, {"3", 100}, {"7", 50}, {"-1", 50}, {"lots", 50}};
+    for (const auto& c : kCases) {
+        WriteText(SettingsFile(), std::string("[Settings]\nCPU limit=") + c.stored + "\n");
+        EXPECT_EQ(Settings().CpuBudgetPercent(), c.percent) << c.stored;
     }
 }
 
@@ -173,6 +186,7 @@ TEST_F(SettingsTest, SettersKeepValuesInRange) {
     settings.SetMute(5);
     settings.SetMonitors(7);
     settings.SetOnBattery(-1);
+    settings.SetCpuLimit(9);
     const Settings reread;
     EXPECT_EQ(reread.SoundVolume(), 100);
     EXPECT_EQ(reread.SleepTime(), 0);
@@ -180,6 +194,7 @@ TEST_F(SettingsTest, SettersKeepValuesInRange) {
     EXPECT_EQ(reread.Mute(), 1);
     EXPECT_EQ(reread.Monitors(), 2);
     EXPECT_EQ(reread.OnBattery(), 0);
+    EXPECT_EQ(reread.CpuBudgetPercent(), 100);
 }
 
 TEST_F(SettingsTest, UnreadableFileIsKeptUntilAValueChangesThenSavedAside) {

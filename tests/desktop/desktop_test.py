@@ -210,7 +210,9 @@ class BusyDialog(PlayerSession):
     def test_dialog_repaints_while_frames_run_late(self):
         for sleep_time, interval in ((0, 10), (1, 30), (2, 60)):
             with self.subTest(sleep_time=sleep_time):
-                write_settings(self.session, {"Show dialog": 1, "Sleep time": sleep_time})
+                # No CPU limit: it would space the frames out so that none runs late.
+                write_settings(self.session,
+                               {"Show dialog": 1, "Sleep time": sleep_time, "CPU limit": 0})
                 env = dict(self.session.env, GALLIUM_DRIVER="softpipe", LIBGL_ALWAYS_SOFTWARE="1")
                 player = self.session.start([player_test.PLAYER], env=env)
                 dialog = self.session.wait_for(lambda: self.session.window("Settings"),

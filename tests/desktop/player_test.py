@@ -61,9 +61,12 @@ class PlayerSession(unittest.TestCase):
         return self.session.wait_for(lambda: self.session.window("CorvexManager"),
                                      "the wallpaper window", timeout)
 
-    def status(self):
+    def status_values(self):
         out = self.session.run([PLAYER, "--status"])
-        values = dict(line.split(": ", 1) for line in out.splitlines() if ": " in line)
+        return dict(line.split(": ", 1) for line in out.splitlines() if ": " in line)
+
+    def status(self):
+        values = self.status_values()
         return values.get("state"), int(values.get("frames", "-1"))
 
     def wait_running(self):
@@ -156,7 +159,8 @@ class FramePacing(PlayerSession):
     width, height = 160, 120
 
     def rate(self, settings):
-        write_settings(self.session, dict(settings, **{"Show dialog": 0}))
+        # No CPU limit: the rates asked for must come even where frames cost much.
+        write_settings(self.session, dict(settings, **{"Show dialog": 0, "CPU limit": 0}))
         player = self.start_player()
         self.wait_running()
         start_frames, start = self.status()[1], time.monotonic()
@@ -173,6 +177,27 @@ class FramePacing(PlayerSession):
                 rate = self.rate(settings)
                 self.assertGreater(rate, low)
                 self.assertLess(rate, high)
+
+
+class CpuLimit(PlayerSession):
+    # Frames of this size on the software rasteriser, asked for every 10 ms,
+    # would take more than a core.
+    width, height = 1280, 720
+
+    def test_frames_come_less_often_to_keep_within_the_limit(self):
+        write_settings(self.session, {"Show dialog": 0, "Sleep time": 0, "CPU limit": 1})
+        player = self.start_player()
+        self.wait_running()
+        time.sleep(4)  # start-up, and a few seconds' measurements to settle
+        cpu, start = cpu_seconds(player.pid), time.monotonic()
+        time.sleep(6)
+        share = (cpu_seconds(player.pid) - cpu) / (time.monotonic() - start)
+        values = self.status_values()
+        self.quit_player(player)
+        self.assertLess(share, 0.25 * 1.2, "a quarter of a core, with a little measuring slack")
+        self.assertGreater(float(values["frame rate"].split()[0]), 0)
+        self.assertLess(float(values["frame rate"].split()[0]), 90)
+        self.assertGreater(float(values["cost per frame"].split()[0]), 0)
 
 
 class StartUp(PlayerSession):

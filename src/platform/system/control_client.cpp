@@ -36,15 +36,27 @@ ControlReply SendControlCommand(ControlCommand command, std::string_view bus_add
     GError* failure = nullptr;
     GVariant* answer = g_dbus_connection_call_sync(
         connection, kControlBusName, kControlObjectPath, kControlInterface,
-        ControlMethodName(command), nullptr, status ? G_VARIANT_TYPE("(st)") : nullptr,
+        ControlMethodName(command), nullptr, nullptr,
         G_DBUS_CALL_FLAGS_NO_AUTO_START, static_cast<gint>(timeout.count()), nullptr, &failure);
     if (answer != nullptr) {
         reply.ok = true;
         if (status) {
             const gchar* state = nullptr;
             guint64 frames = 0;
-            g_variant_get(answer, "(&st)", &state, &frames);
-            reply.status = PlayerStatus{state, frames};
+            if (g_variant_is_of_type(answer, G_VARIANT_TYPE("(stdd)"))) {
+                double rate = 0, cost = 0;
+                g_variant_get(answer, "(&stdd)", &state, &frames, &rate, &cost);
+                reply.status = PlayerStatus{state, frames, rate, cost};
+            } else if (g_variant_is_of_type(answer, G_VARIANT_TYPE("(st)"))) {
+                g_variant_get(answer, "(&st)", &state, &frames);
+                reply.status = PlayerStatus{state, frames};
+            } else {
+                reply.ok = false;
+                reply.error = std::string("the running player answered the status request with "
+                                          "values of type ") +
+                              g_variant_get_type_string(answer) +
+                              "; quit it and start this version";
+            }
         }
         g_variant_unref(answer);
     } else {

@@ -17,11 +17,15 @@ enum class ControlCommand { kQuit, kSuspend, kResume, kStatus, kShowSettings };
 // The method that carries a command: "Quit", "Suspend", "Resume", "Status" or "ShowSettings".
 const char* ControlMethodName(ControlCommand command);
 
-// What Status() answers: the player's state in a word ("running", "suspended", ...) and the
-// frames it has rendered.
+// What Status() answers: the player's state in a word ("running", "suspended", ...), the
+// frames it has rendered, and the last second's frame rate and CPU milliseconds per frame
+// (the process's, every thread counted). A player from before the last two answers only
+// the first two; they read as 0.
 struct PlayerStatus {
     std::string state;
     std::uint64_t frames = 0;
+    double framesPerSecond = 0;
+    double cpuMsPerFrame = 0;
 };
 
 }  // namespace lumivane

@@ -20,6 +20,8 @@ constexpr char kInterfaceXml[] =
     "    <method name='Status'>"
     "      <arg name='state' type='s' direction='out'/>"
     "      <arg name='frames' type='t' direction='out'/>"
+    "      <arg name='frame_rate' type='d' direction='out'/>"
+    "      <arg name='cpu_ms_per_frame' type='d' direction='out'/>"
     "    </method>"
     "  </interface>"
     "</node>";
@@ -109,7 +111,8 @@ struct ControlService::Impl {
                 impl->handlers.status ? impl->handlers.status() : PlayerStatus{"running", 0};
             g_dbus_method_invocation_return_value(
                 invocation,
-                g_variant_new("(st)", status.state.c_str(), static_cast<guint64>(status.frames)));
+                g_variant_new("(stdd)", status.state.c_str(), static_cast<guint64>(status.frames),
+                              status.framesPerSecond, status.cpuMsPerFrame));
             return;
         }
         // Answer first: a quitting player must not leave its caller waiting.

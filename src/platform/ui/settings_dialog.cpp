@@ -170,6 +170,8 @@ struct SettingsDialog::Impl {
         gtk_grid_attach(GTK_GRID(animation), List(kMonitorsList), 1, 2, 1, 1);
         gtk_grid_attach(GTK_GRID(animation), Label(kBatteryLabel), 0, 3, 1, 1);
         gtk_grid_attach(GTK_GRID(animation), List(kBatteryList), 1, 3, 1, 1);
+        gtk_grid_attach(GTK_GRID(animation), Label(kCpuLimitLabel), 0, 4, 1, 1);
+        gtk_grid_attach(GTK_GRID(animation), List(kCpuLimitList), 1, 4, 1, 1);
 
         GtkWidget* icons = Page(1);
         gtk_grid_attach(GTK_GRID(icons), Check(kDesktopIconsCheck), 0, 0, 1, 1);

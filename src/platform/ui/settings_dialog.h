@@ -36,12 +36,14 @@ enum DialogControl : int {
     kNoticeLabel = 1030,
     kPositionLabel = 1031,
     kPositionList = 1032,
-    // Our own: monitors, battery and music while the desktop is hidden.
+    // Our own: monitors, battery, music while the desktop is hidden, CPU limit.
     kMonitorsLabel = 1040,
     kMonitorsList = 1041,
     kBatteryLabel = 1042,
     kBatteryList = 1043,
     kPauseMusicCheck = 1044,
+    kCpuLimitLabel = 1045,
+    kCpuLimitList = 1046,
 };
 
 class SettingsDialog {
