@@ -3,12 +3,16 @@
 namespace lumivane {
 
 const char* const kPlayerUsage =
-    "usage: lumivane [--verbose] [[--scene] FILE]   play a scene as the desktop background\n"
+    "usage: lumivane [--verbose] [--backend x11|wayland] [[--scene] FILE]\n"
+    "                                               play a scene as the desktop background\n"
     "       lumivane -d                             the same after 5 s (used at login)\n"
     "       lumivane --quit | --suspend | --resume | --status | --settings\n"
     "       lumivane --help | --version\n"
     "  FILE, --scene FILE  play this scene document instead of the built-in scene\n"
     "  -d                  wait 5 s before starting, so that the desktop can settle\n"
+    "  --backend x11|wayland\n"
+    "                      the desktop to play on; by default Wayland when WAYLAND_DISPLAY\n"
+    "                      is set, else X11\n"
     "  --verbose           print diagnostics (as LUMIVANE_DEBUG=1 does) on standard error,\n"
     "                      or in the systemd journal when standard error leads nowhere\n"
     "  --quit              close the running player\n"
@@ -71,6 +75,15 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& out
         };
         if (arg == "--verbose") {
             out.verbose = true;
+        } else if (arg == "--backend") {
+            const std::string name = i + 1 < args.size() ? args[++i] : "";
+            if (name == "x11") {
+                out.backend = BackendChoice::X11;
+            } else if (name == "wayland") {
+                out.backend = BackendChoice::Wayland;
+            } else {
+                return fail("--backend takes x11 or wayland");
+            }
         } else if (arg == "--scene") {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 return fail("--scene needs a scene document file");
@@ -88,6 +101,9 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& out
     }
     if (out.scene && out.command != PlayerCommand::Play) {
         return fail("--scene only goes with playing, not with a command to the running player");
+    }
+    if (out.backend != BackendChoice::Auto && out.command != PlayerCommand::Play) {
+        return fail("--backend only goes with playing, not with a command to the running player");
     }
     return true;
 }

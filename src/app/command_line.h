@@ -21,12 +21,16 @@ enum class PlayerCommand {
     Version,
 };
 
+// Which desktop the wallpaper goes on: chosen from the session, or as asked.
+enum class BackendChoice { Auto, X11, Wayland };
+
 struct PlayerOptions {
     PlayerCommand command = PlayerCommand::Play;
     bool delayStart = false;  // exactly one argument, "-d"
     std::optional<std::filesystem::path>
         scene;             // --scene FILE (or FILE) instead of the built-in scene
     bool verbose = false;  // diagnostics on standard error
+    BackendChoice backend = BackendChoice::Auto;  // --backend x11|wayland
 };
 
 // Parses argv[1...]. A word that is not an option names the scene to play,

@@ -23,8 +23,8 @@
 #include "app/scene_host.h"
 #include "app/scene_source.h"
 #include "app/settings.h"
+#include "app/wallpaper_backend.h"
 #include "document/format_error.h"
-#include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/system/control_client.h"
 #include "platform/system/control_service.h"
@@ -35,9 +35,6 @@
 #include "platform/system/session_watch.h"
 #include "platform/system/termination_signals.h"
 #include "platform/ui/message_box.h"
-#include "platform/x11/connection_loss.h"
-#include "platform/x11/display_kind.h"
-#include "platform/x11/wallpaper_window.h"
 
 namespace lumivane {
 
@@ -85,17 +82,6 @@ int Play(const PlayerOptions& options) {
     if (options.delayStart) {
         ::sleep(5);  // started at login: let the desktop settle first
     }
-    switch (x11::DetectDisplay()) {
-        case x11::DisplayKind::X11:
-            break;
-        case x11::DisplayKind::WaylandOnly:
-            return Fail(
-                "this is a Wayland session without X11, and Wayland support is not there yet; "
-                "start Lumivane in an X11 session (or with Xwayland's DISPLAY set)");
-        case x11::DisplayKind::NoDisplay:
-            return Fail("no display: set DISPLAY to the X11 display to play on");
-    }
-
     // A scene file is checked before the running copy is asked to quit, so
     // that a mistyped name leaves the wallpaper that plays alone.
     std::optional<std::vector<std::uint8_t>> document;
@@ -115,9 +101,15 @@ int Play(const PlayerOptions& options) {
     PlayerSound sound;
     // Read lazily; made here so the control handlers can use it.
     Settings settings;
+    // The desktop to play on, before the running copy is asked to quit, so
+    // that a desktop where the player cannot play leaves it alone.
+    std::string error;
+    const std::unique_ptr<WallpaperBackend> window =
+        OpenWallpaperBackend(options.backend, settings.Monitors(), &error);
+    if (!window) {
+        return Fail(error);
+    }
     // Declared in the order they are made; each goes before what it uses.
-    std::unique_ptr<x11::WallpaperWindow> window;
-    std::unique_ptr<gfx::GlContext> context;
     std::unique_ptr<gfx::Device> device;
     std::unique_ptr<SceneHost> host;
     std::unique_ptr<FrameLoop> loop;
@@ -135,8 +127,7 @@ int Play(const PlayerOptions& options) {
             return;
         }
         conditions.suspended = host->state() == HostState::Suspended;
-        conditions.covered = window->covered();
-        conditions.blanked = window->blanked();
+        conditions.covered = window->unseen();
         if (session) {
             conditions.locked = session->state().locked;
             conditions.screenSaver = session->state().screenSaver;
@@ -166,45 +157,37 @@ int Play(const PlayerOptions& options) {
     };
     // The scene's size and where its frames go follow the monitors.
     const auto applyLayout = [&] {
-        const x11::WallpaperLayout& layout = window->layout();
-        std::vector<gfx::Rect> areas;
-        for (const x11::ScreenRect& r : layout.presentAt) {
-            areas.push_back({r.x, r.y, r.x + static_cast<std::int32_t>(r.width),
-                             r.y + static_cast<std::int32_t>(r.height)});
-        }
-        device->setPresentAreas(areas);
+        device->setPresentAreas(window->presentAreas());
         if (host) {
-            host->Resize(layout.sceneWidth, layout.sceneHeight);
+            host->Resize(window->sceneWidth(), window->sceneHeight());
         } else {
-            device->reset(layout.sceneWidth, layout.sceneHeight);
+            device->reset(window->sceneWidth(), window->sceneHeight());
         }
     };
-    const auto applyWindowChanges = [&](const x11::WindowChanges& changes) {
+    const auto applyWindowChanges = [&](const BackendChanges& changes) {
+        if (!host) {
+            return;
+        }
         if (changes.layout) {
             applyLayout();
+            Diagnose("playing on " + window->describe());
         }
-        if (changes.seen || changes.layout) {
+        if (changes.seen) {
             replan();
         }
     };
-    // Window events first: the OpenGL context shares the X connection and may
+    // Window events first: the OpenGL context shares the connection and may
     // have queued some that the descriptor watch never sees.
-    const auto handleWindowEvents = [&] {
-        if (window && host) {
-            applyWindowChanges(window->ProcessEvents());
-        }
-    };
+    const auto handleWindowEvents = [&] { applyWindowChanges(window->ProcessEvents()); };
     loop = std::make_unique<FrameLoop>([&] {
         handleWindowEvents();
-        if (host && loop->Armed()) {
+        if (host && loop->Armed() && window->ReadyForFrame()) {
             host->RenderFrame(FrameLoop::Now());
             if (budget.Record(ProcessCpuSeconds(), FrameLoop::Now())) {
                 replan();
             }
         }
-        if (window) {
-            window->KeepInPlace();
-        }
+        applyWindowChanges(window->AfterFrame());
     });
 
     // Ended by the system or from a terminal as by "Exit".
@@ -212,7 +195,6 @@ int Play(const PlayerOptions& options) {
     const TerminationSignals signals([&](int) { loop->Quit(); });
 
     // The copy already running quits, and this one takes over.
-    std::string error;
     const std::unique_ptr<ControlService> control = ControlService::Start(
         ControlHandlers{
             .quit = [&] { loop->Quit(); },
@@ -223,7 +205,7 @@ int Play(const PlayerOptions& options) {
                         sound.Stop();
                         musicPaused = false;
                         replan();
-                        window->Hide();
+                        applyWindowChanges(window->Hide());
                         if (ui) {
                             ui->SetTrayIconVisible(false);
                         }
@@ -245,7 +227,7 @@ int Play(const PlayerOptions& options) {
                         if (const auto* music = host->audioFiles()) {
                             sound.StartMusic(*music);
                         }
-                        window->Show();
+                        applyWindowChanges(window->Show());
                         if (ui) {
                             ui->SetTrayIconVisible(true);
                         }
@@ -274,29 +256,20 @@ int Play(const PlayerOptions& options) {
         return Fail(error);
     }
 
-    window = x11::WallpaperWindow::Create(&error, nullptr,
-                                          static_cast<x11::MonitorMode>(settings.Monitors()));
-    if (!window) {
-        return Fail(error);
-    }
-
     settings.SettleLanguage();
     sound.Start();
     sound.SetVolume(settings.SoundVolume(), settings.Mute() != 0);
 
-    context = gfx::createX11WindowContext(window->xlibDisplay(), window->xid());
-    device = context ? gfx::createGlDevice(*context) : nullptr;
+    gfx::GlContext* context = window->context();
+    device = context != nullptr ? gfx::createGlDevice(*context) : nullptr;
     if (!device) {
         return Fail(
             "cannot draw: no OpenGL 3.3 on this display (Mesa's libgl1-mesa-dri and "
             "libegl-mesa0 provide it)");
     }
     applyLayout();
-    Diagnose("playing on a " + std::to_string(window->rect().width) + " x " +
-             std::to_string(window->rect().height) + " window, the scene at " +
-             std::to_string(window->layout().sceneWidth) + " x " +
-             std::to_string(window->layout().sceneHeight) + " on " +
-             std::to_string(window->layout().presentAt.size()) + " monitor(s)");
+    Diagnose("playing on " + window->describe() + ", the scene at " +
+             std::to_string(window->sceneWidth()) + " x " + std::to_string(window->sceneHeight()));
 
     if (!document) {
         return SceneFailed();
@@ -314,7 +287,7 @@ int Play(const PlayerOptions& options) {
         sound.StartMusic(*music);
     }
     host->SetIconSmoothing(settings.IconSmoothing() != 0);
-    window->Show();
+    applyWindowChanges(window->Show());
 
     // The tray icon, its menu and the settings dialog (shown at start-up
     // unless the user said not to). The desktop icon view plugs in here.
@@ -325,8 +298,7 @@ int Play(const PlayerOptions& options) {
                       .apply_sound = [&](int volume, bool mute) { sound.SetVolume(volume, mute); },
                       .set_monitors =
                           [&](int mode) {
-                              applyWindowChanges(window->SetMonitorMode(
-                                  static_cast<x11::MonitorMode>(mode)));
+                              applyWindowChanges(window->SetMonitorMode(mode));
                           },
                       .replan = replan,
                       .set_icon_smoothing = [&](bool on) { host->SetIconSmoothing(on); },
@@ -336,12 +308,13 @@ int Play(const PlayerOptions& options) {
                   });
 
     // Set after GTK has opened its display, which replaces the handler.
-    x11::ExitWhenTheDisplayIsLost([&sound] { sound.RemoveTemporaryFiles(); });
+    window->ExitWhenTheDisplayIsLost([&sound] { sound.RemoveTemporaryFiles(); });
 
     // The session's lock, screen saver and power source, as they change.
     session = std::make_unique<SessionWatch>(replan);
 
-    loop->WatchInput(window->connectionFd(), handleWindowEvents);
+    // Before GTK's own watch, which on Wayland aborts when the compositor is gone.
+    loop->WatchInput(window->connectionFd(), handleWindowEvents, FrameLoop::WatchPriority::kHigh);
     replan();
     loop->Run();
 
@@ -349,7 +322,7 @@ int Play(const PlayerOptions& options) {
     ui.reset();  // the tray icon goes first
     host.reset();
     sound.Stop();
-    x11::ExitWhenTheDisplayIsLost({});
+    window->ExitWhenTheDisplayIsLost({});
     return exitStatus;
 }
 

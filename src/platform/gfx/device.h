@@ -102,10 +102,11 @@ class Device {
                                         const void* vertices, uint32_t stride) = 0;
     // Shows the back buffer (swap interval one).
     virtual void present() = 0;
-    // Where present() puts the back buffer in the window (rows from the top),
-    // each rectangle scaled to its size: several show the same frame on
-    // several monitors. Empty, as at creation: once, unscaled, at the top left.
-    virtual void setPresentAreas(std::span<const Rect> areas) = 0;
+    // Where present() puts the back buffer (see PresentArea): several areas
+    // show the same frame on several monitors, in one window or on a surface
+    // each. Empty, as at creation: once, unscaled, at the top left of
+    // surface 0.
+    virtual void setPresentAreas(std::span<const PresentArea> areas) = 0;
 
     // Lost/reset cycle. reset() takes the new back-buffer size (0 keeps the
     // current one); managed resources survive it and states return to their

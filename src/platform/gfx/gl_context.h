@@ -33,6 +33,13 @@ class GlContext {
     // only while keepFrames is on (it costs a read-back per frame).
     virtual Image readFrame() = 0;
     virtual void keepFrames(bool /*keep*/) {}
+
+    // Contexts with a surface per output (Wayland) present into each in turn:
+    // this makes surface `id` current, so that framebuffer(), width(),
+    // height() and swapBuffers() are its own. False when it takes no frame
+    // now (gone, or the compositor has not asked for one); a window context
+    // has only surface 0.
+    virtual bool selectSurface(uint32_t id) { return id == 0; }
 };
 
 // A context without a window: EGL on Mesa's surfaceless platform with a

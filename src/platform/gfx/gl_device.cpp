@@ -172,35 +172,51 @@ void GlDevice::present() {
         return;
     auto* bb = static_cast<const GlSurface*>(backBuffer_.object());
     const SurfaceDesc d = backBuffer_.desc();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-    bb->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_.framebuffer());
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // Our back buffer is top row first; the window's framebuffer is bottom-up.
     const auto w = static_cast<GLint>(d.width), h = static_cast<GLint>(d.height);
-    if (presentAreas_.empty()) {
-        glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    static constexpr PresentArea kWhole{0, {}, {}};
+    const std::span<const PresentArea> areas =
+        presentAreas_.empty() ? std::span<const PresentArea>(&kWhole, 1) : presentAreas_;
+    // Surface by surface, in the order of the areas; each is swapped once.
+    for (size_t first = 0; first < areas.size();) {
+        const uint32_t surface = areas[first].surface;
+        size_t end = first + 1;
+        while (end < areas.size() && areas[end].surface == surface)
+            ++end;
+        if (context_.selectSurface(surface)) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+            bb->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_.framebuffer());
+            glDisable(GL_SCISSOR_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            const auto surfaceHeight = static_cast<GLint>(context_.height());
+            for (size_t i = first; i < end; ++i) {
+                const Rect from = areas[i].source.empty() ? Rect{0, 0, w, h} : areas[i].source;
+                // Empty target: unscaled at the top left.
+                const Rect to = areas[i].target.empty()
+                                    ? Rect{0, 0, from.right - from.left, from.bottom - from.top}
+                                    : areas[i].target;
+                const bool scaled = to.right - to.left != from.right - from.left ||
+                                    to.bottom - to.top != from.bottom - from.top;
+                // Our back buffer is top row first; the surface's framebuffer is bottom-up.
+                glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left,
+                                  surfaceHeight - to.top, to.right, surfaceHeight - to.bottom,
+                                  GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+            }
+            // The back buffer has no alpha of its own (X8R8G8B8): where the
+            // framebuffer's alpha is seen, what the drawing left there must not make
+            // the surface see-through.
+            if (context_.alphaVisible()) {
+                glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            context_.swapBuffers();
+        }
+        first = end;
     }
-    const auto windowHeight = static_cast<GLint>(context_.height());
-    for (const Rect& area : presentAreas_) {
-        const bool scaled = area.right - area.left != w || area.bottom - area.top != h;
-        glBlitFramebuffer(0, 0, w, h, area.left, windowHeight - area.top, area.right,
-                          windowHeight - area.bottom, GL_COLOR_BUFFER_BIT,
-                          scaled ? GL_LINEAR : GL_NEAREST);
-    }
-    // The back buffer has no alpha of its own (X8R8G8B8): where the
-    // framebuffer's alpha is seen, what the drawing left there must not make
-    // the window see-through.
-    if (context_.alphaVisible()) {
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     targetsDirty_ = true;
-    context_.swapBuffers();
 }
 
 bool GlDevice::reset(uint32_t width, uint32_t height) {

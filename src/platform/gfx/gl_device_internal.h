@@ -245,7 +245,7 @@ class GlDevice final : public Device {
                                 const void* vertices, uint32_t stride) override;
 
     void present() override;
-    void setPresentAreas(std::span<const Rect> areas) override {
+    void setPresentAreas(std::span<const PresentArea> areas) override {
         presentAreas_.assign(areas.begin(), areas.end());
     }
 
@@ -305,7 +305,7 @@ class GlDevice final : public Device {
     void uploadEffectParameters(const GlEffect& effect, const GlEffectVariant& variant);
 
     GlContext& context_;
-    std::vector<Rect> presentAreas_;  // empty: once at the top left
+    std::vector<PresentArea> presentAreas_;  // empty: once at the top left of surface 0
     std::shared_ptr<GlLink> link_;
     std::shared_ptr<detail::DefaultPoolCount> defaultPool_ =
         std::make_shared<detail::DefaultPoolCount>();

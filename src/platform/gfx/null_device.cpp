@@ -412,11 +412,16 @@ void NullDevice::present() {
     record("present()");
 }
 
-void NullDevice::setPresentAreas(std::span<const Rect> areas) {
+void NullDevice::setPresentAreas(std::span<const PresentArea> areas) {
     std::string list;
-    for (const Rect& r : areas)
+    for (const PresentArea& a : areas) {
+        const Rect& r = a.target;
         list += text("%s(%d, %d, %d, %d)", list.empty() ? "" : ", ", r.left, r.top, r.right,
                      r.bottom);
+        if (a.surface != 0 || !a.source.empty())
+            list += text(" on %u from (%d, %d, %d, %d)", a.surface, a.source.left, a.source.top,
+                         a.source.right, a.source.bottom);
+    }
     record("setPresentAreas(" + list + ")");
 }
 

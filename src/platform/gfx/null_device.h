@@ -81,7 +81,7 @@ class NullDevice final : public Device {
                                 uint32_t primitiveCount, const uint16_t* indices,
                                 const void* vertices, uint32_t stride) override;
     void present() override;
-    void setPresentAreas(std::span<const Rect> areas) override;
+    void setPresentAreas(std::span<const PresentArea> areas) override;
 
     DeviceStatus status() const override { return status_; }
     bool reset(uint32_t width, uint32_t height) override;

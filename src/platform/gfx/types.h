@@ -71,6 +71,18 @@ struct Rect {
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// One place present() shows the frame: a rectangle of the back buffer (empty:
+// all of it) scaled into a rectangle of one of the context's surfaces, both
+// with rows from the top. Surface 0 is a window context's only one.
+struct PresentArea {
+    uint32_t surface = 0;
+    Rect source;
+    Rect target;
+    friend bool operator==(const PresentArea&, const PresentArea&) = default;
 };
 
 struct Viewport {

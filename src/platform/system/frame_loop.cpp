@@ -218,10 +218,14 @@ int FrameLoop::IntervalMs() const {
     return impl_->interval_ms;
 }
 
-FrameLoop::WatchId FrameLoop::WatchInput(int fd, InputCallback on_readable) {
+FrameLoop::WatchId FrameLoop::WatchInput(int fd, InputCallback on_readable,
+                                         WatchPriority priority) {
     const WatchId id = ++impl_->last_watch;
     GSource* source =
         g_unix_fd_source_new(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
+    if (priority == WatchPriority::kHigh) {
+        g_source_set_priority(source, G_PRIORITY_HIGH);
+    }
     // The source owns its watch and lets go of it after the last dispatch, so a callback may
     // remove its own watch.
     auto watch =

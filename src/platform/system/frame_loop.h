@@ -49,9 +49,13 @@ class FrameLoop {
     bool Armed() const;
     int IntervalMs() const;
 
+    // kHigh goes before every source of default priority (the toolkit's own display watch).
+    enum class WatchPriority { kDefault, kHigh };
+
     // Calls on_readable whenever fd has data to read. A watch whose fd hangs up or fails is
     // removed after its last call, so a closed connection cannot make the loop spin.
-    WatchId WatchInput(int fd, InputCallback on_readable);
+    WatchId WatchInput(int fd, InputCallback on_readable,
+                       WatchPriority priority = WatchPriority::kDefault);
     void RemoveInputWatch(WatchId id);
 
     // Runs until Quit(). A Quit() before Run() makes the next Run() return at once.
