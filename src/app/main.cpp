@@ -34,6 +34,7 @@
 #include "platform/system/resource_module.h"
 #include "platform/system/session_watch.h"
 #include "platform/system/termination_signals.h"
+#include "platform/ui/gtk_session.h"
 #include "platform/ui/message_box.h"
 
 namespace lumivane {
@@ -309,6 +310,7 @@ int Play(const PlayerOptions& options) {
 
     // Set after GTK has opened its display, which replaces the handler.
     window->ExitWhenTheDisplayIsLost([&sound] { sound.RemoveTemporaryFiles(); });
+    ui::BeforeGtkLosesTheCompositor([&sound] { sound.RemoveTemporaryFiles(); });
 
     // The session's lock, screen saver and power source, as they change.
     session = std::make_unique<SessionWatch>(replan);
@@ -323,6 +325,7 @@ int Play(const PlayerOptions& options) {
     host.reset();
     sound.Stop();
     window->ExitWhenTheDisplayIsLost({});
+    ui::BeforeGtkLosesTheCompositor({});
     return exitStatus;
 }
 

@@ -62,12 +62,31 @@ TEST(CommandLine, RefusedForms) {
         {"--scene", "a.dds", "b.dds"},
         {"--quit", "file.scene"},
         {"--help", "--version"},
+        {"--backend"},
+        {"--backend", "mir"},
+        {"--quit", "--backend", "x11"},
     };
     for (const auto& args : cases) {
         PlayerOptions options;
         std::string error;
         EXPECT_FALSE(ParsePlayerOptions(args, options, &error)) << args.front();
         EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(CommandLine, BackendIsChosenOnlyForPlaying) {
+    const struct {
+        std::vector<std::string> args;
+        BackendChoice backend;
+    } cases[] = {
+        {{}, BackendChoice::Auto},
+        {{"--backend", "x11"}, BackendChoice::X11},
+        {{"--backend", "wayland", "a.dds"}, BackendChoice::Wayland},
+    };
+    for (const auto& c : cases) {
+        PlayerOptions options;
+        ASSERT_TRUE(ParsePlayerOptions(c.args, options, nullptr));
+        EXPECT_EQ(options.backend, c.backend);
     }
 }
 

@@ -451,12 +451,12 @@ class NoDisplay(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("display", result.stderr)
 
-    def test_wayland_without_x11_is_not_supported_yet(self):
-        env = dict(os.environ, WAYLAND_DISPLAY="wayland-0")
+    def test_a_wayland_display_that_cannot_be_reached_is_named(self):
+        env = dict(os.environ, WAYLAND_DISPLAY="lumivane-no-such-display")
         env.pop("DISPLAY", None)
         result = subprocess.run([PLAYER], env=env, capture_output=True, text=True, timeout=30)
         self.assertEqual(result.returncode, 1)
-        self.assertIn("Wayland", result.stderr)
+        self.assertIn("Wayland compositor \"lumivane-no-such-display\"", result.stderr)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
 #include "platform/system/diagnostics.h"
 
 namespace lumivane::ui {
@@ -17,7 +21,48 @@ void ToDiagnostics(const gchar* domain, GLogLevelFlags, const gchar* message, gp
              (message != nullptr ? message : ""));
 }
 
+std::function<void()>& LossCleanup() {
+    static std::function<void()> cleanup;
+    return cleanup;
+}
+
+// GDK's last words before it ends the process for a broken Wayland connection.
+bool IsCompositorLoss(std::string_view domain, std::string_view message) {
+    constexpr std::string_view kLoss[] = {"Error reading events from display",
+                                          "Error flushing display",
+                                          "Error dispatching to Wayland display",
+                                          "Lost connection to Wayland compositor"};
+    return domain == "Gdk" && std::any_of(std::begin(kLoss), std::end(kLoss), [&](auto loss) {
+               return message.starts_with(loss);
+           });
+}
+
+GLogWriterOutput WriteLog(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+    std::string_view domain, message;
+    for (gsize i = 0; i < count; ++i) {
+        const std::string_view key(fields[i].key);
+        const auto* value = static_cast<const char*>(fields[i].value);
+        if (value == nullptr || fields[i].length >= 0) {
+            continue;  // not a string
+        }
+        if (key == "GLIB_DOMAIN") {
+            domain = value;
+        } else if (key == "MESSAGE") {
+            message = value;
+        }
+    }
+    if (LossCleanup() && IsCompositorLoss(domain, message)) {
+        LossCleanup()();
+        std::fputs("lumivane: the connection to the Wayland compositor was lost (the compositor "
+                   "or the desktop session ended); the player stops\n",
+                   stderr);
+        std::fflush(stderr);
+    }
+    return g_log_writer_default(level, fields, count, nullptr);
+}
+
 bool Start() {
+    g_log_set_writer_func(&WriteLog, nullptr, nullptr);
     for (const char* domain : kLibraryLogDomains) {
         g_log_set_handler(domain,
                           static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING |
@@ -41,6 +86,10 @@ bool StartGtk(std::string* error) {
                  "\", so there is no settings dialog and no tray icon";
     }
     return started;
+}
+
+void BeforeGtkLosesTheCompositor(std::function<void()> cleanup) {
+    LossCleanup() = std::move(cleanup);
 }
 
 }  // namespace lumivane::ui
