@@ -239,6 +239,7 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
 
     WallpaperChanges SetMode(OutputMode mode) {
         mode_ = mode;
+        dirty_ = true;
         for (auto& o : outputs_) {
             o->closed = false;
         }
@@ -246,6 +247,7 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
     }
     WallpaperChanges SetVisible(bool visible) {
         visible_ = visible;
+        dirty_ = true;
         for (auto& o : outputs_) {
             o->closed = false;
         }
@@ -291,10 +293,15 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
                !(fullscreen_ && fullscreen_->covers(o.output));
     }
 
+    // Surfaces and layout are looked at again only after an event that may change them, so
+    // that a frame allocates nothing here.
     WallpaperChanges Changes() {
         WallpaperChanges changes;
-        Reconcile();
-        changes.layout = UpdateLayout();
+        if (dirty_) {
+            dirty_ = false;
+            Reconcile();
+            changes.layout = UpdateLayout();
+        }
         const bool unseen = ComputeUnseen();
         changes.seen = unseen != unseen_ || seenMayChange_;
         seenMayChange_ = false;
@@ -437,6 +444,7 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
 
     // The buffer follows the configured size and the scale.
     void SizeBuffer(Output& o) {
+        dirty_ = true;
         if (!o.configured) {
             return;
         }
@@ -548,6 +556,7 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
                 wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 4u)));
             wl_output_add_listener(o->output, &kOutputListener, o.get());
             self->outputs_.push_back(std::move(o));
+            self->dirty_ = true;
         }
     }
 
@@ -559,6 +568,7 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
             return;
         }
         Diagnose("Wayland: " + (*it)->connector + " went away");
+        self->dirty_ = true;
         self->DestroySurface(**it);
         if (self->fullscreen_) {
             self->fullscreen_->ForgetOutput((*it)->output);
@@ -617,6 +627,7 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
         Diagnose("Wayland: the compositor closed the surface on " + o->connector);
         o->owner->DestroySurface(*o);
         o->closed = true;
+        o->owner->dirty_ = true;
     }
     static constexpr zwlr_layer_surface_v1_listener kLayerListener = {OnConfigure, OnClosed};
 
@@ -658,6 +669,7 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
     bool visible_ = false;
     bool unseen_ = true;
     bool seenMayChange_ = false;
+    bool dirty_ = true;  // outputs, surfaces or the mode changed since the layout was made
     WallpaperLayout layout_;
     std::function<void()> cleanup_;
 };
