@@ -13,4 +13,9 @@ enum class SessionBackend { X11, Wayland, None };
 SessionBackend ChooseBackend(BackendChoice choice, const char* display,
                              const char* waylandDisplay);
 
+// What the user reads when the choice is None.
+inline constexpr const char* kNoDisplay =
+    "no display: start Lumivane in a desktop session (WAYLAND_DISPLAY or DISPLAY names the "
+    "display to play on)";
+
 }  // namespace lumivane

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -83,6 +84,11 @@ int Play(const PlayerOptions& options) {
     if (options.delayStart) {
         ::sleep(5);  // started at login: let the desktop settle first
     }
+    const SessionBackend backend =
+        ChooseBackend(options.backend, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (backend == SessionBackend::None) {
+        return Fail(kNoDisplay);
+    }
     // A scene file is checked before the running copy is asked to quit, so
     // that a mistyped name leaves the wallpaper that plays alone.
     std::optional<std::vector<std::uint8_t>> document;
@@ -102,15 +108,8 @@ int Play(const PlayerOptions& options) {
     PlayerSound sound;
     // Read lazily; made here so the control handlers can use it.
     Settings settings;
-    // The desktop to play on, before the running copy is asked to quit, so
-    // that a desktop where the player cannot play leaves it alone.
-    std::string error;
-    const std::unique_ptr<WallpaperBackend> window =
-        OpenWallpaperBackend(options.backend, settings.Monitors(), &error);
-    if (!window) {
-        return Fail(error);
-    }
     // Declared in the order they are made; each goes before what it uses.
+    std::unique_ptr<WallpaperBackend> window;
     std::unique_ptr<gfx::Device> device;
     std::unique_ptr<SceneHost> host;
     std::unique_ptr<FrameLoop> loop;
@@ -188,7 +187,9 @@ int Play(const PlayerOptions& options) {
                 replan();
             }
         }
-        applyWindowChanges(window->AfterFrame());
+        if (window) {
+            applyWindowChanges(window->AfterFrame());
+        }
     });
 
     // Ended by the system or from a terminal as by "Exit".
@@ -196,6 +197,7 @@ int Play(const PlayerOptions& options) {
     const TerminationSignals signals([&](int) { loop->Quit(); });
 
     // The copy already running quits, and this one takes over.
+    std::string error;
     const std::unique_ptr<ControlService> control = ControlService::Start(
         ControlHandlers{
             .quit = [&] { loop->Quit(); },
@@ -254,6 +256,11 @@ int Play(const PlayerOptions& options) {
         },
         &error);
     if (!control) {
+        return Fail(error);
+    }
+
+    window = OpenWallpaperBackend(backend, settings.Monitors(), &error);
+    if (!window) {
         return Fail(error);
     }
 

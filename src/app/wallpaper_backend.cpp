@@ -1,12 +1,10 @@
 #include "app/wallpaper_backend.h"
 
-#include <cstdlib>
-
 namespace lumivane {
 
-std::unique_ptr<WallpaperBackend> OpenWallpaperBackend(BackendChoice choice, int monitorMode,
+std::unique_ptr<WallpaperBackend> OpenWallpaperBackend(SessionBackend backend, int monitorMode,
                                                        std::string* error) {
-    switch (ChooseBackend(choice, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+    switch (backend) {
         case SessionBackend::X11:
             return OpenX11Backend(monitorMode, error);
         case SessionBackend::Wayland:
@@ -14,9 +12,7 @@ std::unique_ptr<WallpaperBackend> OpenWallpaperBackend(BackendChoice choice, int
         case SessionBackend::None:
             break;
     }
-    *error =
-        "no display: start Lumivane in a desktop session (WAYLAND_DISPLAY or DISPLAY names the "
-        "display to play on)";
+    *error = kNoDisplay;
     return nullptr;
 }
 

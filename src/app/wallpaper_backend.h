@@ -63,12 +63,11 @@ class WallpaperBackend {
     virtual void ExitWhenTheDisplayIsLost(std::function<void()> cleanup) = 0;
 };
 
-// The backend the session asks for: --backend, else Wayland when
-// WAYLAND_DISPLAY is set, else X11 when DISPLAY is set. Null with a message
-// for the user in *error when there is none (a Wayland desktop without the
-// layer-shell protocol, such as GNOME, is said so; X11 under Xwayland is not
-// used instead, as its window could not stay below the others).
-std::unique_ptr<WallpaperBackend> OpenWallpaperBackend(BackendChoice choice, int monitorMode,
+// The backend ChooseBackend() picked. Null with a message for the user in
+// *error when there is none (a Wayland desktop without the layer-shell
+// protocol, such as GNOME, is said so; X11 under Xwayland is not used
+// instead, as its window could not stay below the others).
+std::unique_ptr<WallpaperBackend> OpenWallpaperBackend(SessionBackend backend, int monitorMode,
                                                        std::string* error);
 
 std::unique_ptr<WallpaperBackend> OpenX11Backend(int monitorMode, std::string* error);

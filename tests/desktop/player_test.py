@@ -452,7 +452,9 @@ class NoDisplay(unittest.TestCase):
         self.assertIn("display", result.stderr)
 
     def test_a_wayland_display_that_cannot_be_reached_is_named(self):
-        env = dict(os.environ, WAYLAND_DISPLAY="lumivane-no-such-display")
+        session = DesktopSession(window_manager=False)  # for its session bus
+        self.addCleanup(session.close)
+        env = dict(session.env, WAYLAND_DISPLAY="lumivane-no-such-display")
         env.pop("DISPLAY", None)
         result = subprocess.run([PLAYER], env=env, capture_output=True, text=True, timeout=30)
         self.assertEqual(result.returncode, 1)
