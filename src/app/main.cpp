@@ -178,7 +178,11 @@ int Play(const PlayerOptions& options) {
     };
     // Window events first: the OpenGL context shares the connection and may
     // have queued some that the descriptor watch never sees.
-    const auto handleWindowEvents = [&] { applyWindowChanges(window->ProcessEvents()); };
+    const auto handleWindowEvents = [&] {
+        if (window && host) {
+            applyWindowChanges(window->ProcessEvents());
+        }
+    };
     loop = std::make_unique<FrameLoop>([&] {
         handleWindowEvents();
         if (host && loop->Armed() && window->ReadyForFrame()) {

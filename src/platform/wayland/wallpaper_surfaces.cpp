@@ -98,7 +98,8 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
             if (context_ != EGL_NO_CONTEXT) {
                 eglDestroyContext(eglDisplay_, context_);
             }
-            eglTerminate(eglDisplay_);
+            // Not terminated: Mesa then unloads its driver with a few of its allocations
+            // still out, which the leak checker can no longer name.
         }
         if (fractionalManager_ != nullptr) {
             wp_fractional_scale_manager_v1_destroy(fractionalManager_);
