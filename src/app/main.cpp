@@ -25,6 +25,7 @@
 #include "app/scene_source.h"
 #include "app/settings.h"
 #include "app/wallpaper_backend.h"
+#include "desktop/desktop_icon_view.h"
 #include "document/format_error.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/system/control_client.h"
@@ -37,6 +38,7 @@
 #include "platform/system/termination_signals.h"
 #include "platform/ui/gtk_session.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/problem_message.h"
 
 namespace lumivane {
 
@@ -72,10 +74,11 @@ int SendCommand(PlayerCommand command) {
         return Fail(reply.error);
     }
     if (control == ControlCommand::kStatus) {
-        std::printf("state: %s\nframes: %llu\nframe rate: %.1f per second\n"
-                    "cost per frame: %.1f ms of CPU\n",
-                    reply.status.state.c_str(), static_cast<unsigned long long>(reply.status.frames),
-                    reply.status.framesPerSecond, reply.status.cpuMsPerFrame);
+        std::printf(
+            "state: %s\nframes: %llu\nframe rate: %.1f per second\n"
+            "cost per frame: %.1f ms of CPU\n",
+            reply.status.state.c_str(), static_cast<unsigned long long>(reply.status.frames),
+            reply.status.framesPerSecond, reply.status.cpuMsPerFrame);
     }
     return 0;
 }
@@ -112,6 +115,7 @@ int Play(const PlayerOptions& options) {
     std::unique_ptr<WallpaperBackend> window;
     std::unique_ptr<gfx::Device> device;
     std::unique_ptr<SceneHost> host;
+    std::unique_ptr<DS_Desktop> desktop;
     std::unique_ptr<FrameLoop> loop;
     std::unique_ptr<PlayerUi> ui;
     std::unique_ptr<SessionWatch> session;
@@ -158,6 +162,9 @@ int Play(const PlayerOptions& options) {
     // The scene's size and where its frames go follow the monitors.
     const auto applyLayout = [&] {
         device->setPresentAreas(window->presentAreas());
+        if (desktop) {
+            desktop->SetCanvas(window->sceneWidth(), window->sceneHeight(), window->iconArea());
+        }
         if (host) {
             host->Resize(window->sceneWidth(), window->sceneHeight());
         } else {
@@ -245,10 +252,9 @@ int Play(const PlayerOptions& options) {
             .status =
                 [&] {
                     const bool suspended = host && host->state() == HostState::Suspended;
-                    return PlayerStatus{suspended ? "suspended" : "running",
-                                        host ? host->frames() : 0,
-                                        loop->Armed() ? budget.framesPerSecond() : 0,
-                                        budget.cpuMsPerFrame()};
+                    return PlayerStatus{
+                        suspended ? "suspended" : "running", host ? host->frames() : 0,
+                        loop->Armed() ? budget.framesPerSecond() : 0, budget.cpuMsPerFrame()};
                 },
             .show_settings =
                 [&] {
@@ -299,25 +305,50 @@ int Play(const PlayerOptions& options) {
         sound.StartMusic(*music);
     }
     host->SetIconSmoothing(settings.IconSmoothing() != 0);
+
+    // The desktop folder's icons over the scene, where the window can take their input.
+    const auto showDesktopIcons = [&](bool shown) {
+        desktop->SetShown(shown);
+        if (shown) {
+            window->SetInputHandlers([&](const PointerEvent& e) { desktop->OnPointer(e); },
+                                     [&](const KeyEvent& e) { desktop->OnKey(e); });
+        } else {
+            window->SetInputHandlers({}, {});
+        }
+    };
+    if (window->hostsDesktopIcons()) {
+        ui::StartGtk();  // the icon theme of the display, and the menus
+        desktop = std::make_unique<DS_Desktop>(desk::DesktopFolder::DefaultPath());
+        DesktopActions actions;
+        actions.problem = [](const std::string& text) { ui::ShowProblemMessage("Lumivane", text); };
+        desktop->SetActions(std::move(actions));
+        desktop->SetCanvas(window->sceneWidth(), window->sceneHeight(), window->iconArea());
+        host->SetDesktop(desktop.get());
+        showDesktopIcons(settings.DesktopIcons() != 0);
+    }
     applyWindowChanges(window->Show());
 
     // The tray icon, its menu and the settings dialog (shown at start-up
-    // unless the user said not to). The desktop icon view plugs in here.
-    ui = std::make_unique<PlayerUi>(
-        settings, PlayerControls{
-                      .set_picture_position = [&](int mode) { host->SetPicturePosition(mode); },
-                      .set_frame_interval = [&](int) { replan(); },
-                      .apply_sound = [&](int volume, bool mute) { sound.SetVolume(volume, mute); },
-                      .set_monitors =
-                          [&](int mode) {
-                              applyWindowChanges(window->SetMonitorMode(mode));
-                          },
-                      .replan = replan,
-                      .set_icon_smoothing = [&](bool on) { host->SetIconSmoothing(on); },
-                      .desktop_icons_shown = {},
-                      .show_desktop_icons = {},
-                      .quit = [&] { loop->Quit(); },
-                  });
+    // unless the user said not to).
+    PlayerControls controls{
+        .set_picture_position = [&](int mode) { host->SetPicturePosition(mode); },
+        .set_frame_interval = [&](int) { replan(); },
+        .apply_sound = [&](int volume, bool mute) { sound.SetVolume(volume, mute); },
+        .set_monitors = [&](int mode) { applyWindowChanges(window->SetMonitorMode(mode)); },
+        .replan = replan,
+        .set_icon_smoothing = [&](bool on) { host->SetIconSmoothing(on); },
+        .desktop_icons_shown = {},
+        .show_desktop_icons = {},
+        .quit = [&] { loop->Quit(); },
+    };
+    if (desktop) {
+        controls.desktop_icons_shown = [&] { return desktop->shown(); };
+        controls.show_desktop_icons = [&](bool shown) {
+            settings.SetDesktopIcons(shown ? 1 : 0);
+            showDesktopIcons(shown);
+        };
+    }
+    ui = std::make_unique<PlayerUi>(settings, std::move(controls));
 
     // Set after GTK has opened its display, which replaces the handler.
     window->ExitWhenTheDisplayIsLost([&sound] { sound.RemoveTemporaryFiles(); });
@@ -333,6 +364,11 @@ int Play(const PlayerOptions& options) {
 
     session.reset();
     ui.reset();  // the tray icon goes first
+    if (desktop) {
+        window->SetInputHandlers({}, {});
+        host->SetDesktop(nullptr);
+        desktop.reset();
+    }
     host.reset();
     sound.Stop();
     window->ExitWhenTheDisplayIsLost({});

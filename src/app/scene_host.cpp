@@ -1,5 +1,6 @@
 #include "app/scene_host.h"
 
+#include "desktop/desktop_icon_view.h"
 #include "scene/scene_document.h"
 
 namespace lumivane {
@@ -39,7 +40,9 @@ void SceneHost::RenderFrame(double now) {
         return;
     }
     playback_->FrameMove(ClockAt(now));
-    if (playback_->FrameRender()) {
+    const OverlayPicture* icons =
+        desktop_ != nullptr && desktop_->shown() ? &desktop_->Paint() : nullptr;
+    if (playback_->FrameRender(icons, static_cast<std::uint32_t>(iconFilter_))) {
         device_.present();
         ++frames_;
     }

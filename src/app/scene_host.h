@@ -14,6 +14,8 @@
 
 namespace lumivane {
 
+class DS_Desktop;
+
 enum class HostState { Running, Suspended };
 
 class SceneHost {
@@ -30,9 +32,11 @@ class SceneHost {
     // 0 stretch, 1 fit, 2 fill; kept for a scene loaded again on resume.
     void SetPicturePosition(std::int32_t mode);
     // The desktop icon overlay's filter: linear (2) with smoothing on, point (1) with it off.
-    // The overlay is drawn with it once the desktop icon view exists.
     void SetIconSmoothing(bool on) { iconFilter_ = on ? 2 : 1; }
     int iconFilter() const { return iconFilter_; }
+    // The desktop icon view drawn over every frame while it shows its icons; null for none.
+    // It must outlive the host or be set back to null first.
+    void SetDesktop(DS_Desktop* desktop) { desktop_ = desktop; }
     // Frame move, render and present. A lost device is reset first; while
     // that fails the frame is skipped. Nothing happens while suspended.
     void RenderFrame(double now);
@@ -60,6 +64,7 @@ class SceneHost {
     std::unique_ptr<ScenePlayback> playback_;
     std::int32_t picturePosition_ = 1;
     int iconFilter_ = 1;
+    DS_Desktop* desktop_ = nullptr;
     HostState state_ = HostState::Running;
     std::uint64_t frames_ = 0;
     double clockStart_ = 0;  // loop time of scene time 0

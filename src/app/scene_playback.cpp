@@ -13,6 +13,7 @@ ScenePlayback::ScenePlayback(gfx::Device& device, SceneDocument document)
 }
 
 ScenePlayback::~ScenePlayback() {
+    iconOverlay_.Release();
     root_.OnLostDevice();
     resources_.ReleaseDeviceObjects();
 }
@@ -31,17 +32,21 @@ void ScenePlayback::FrameMove(SceneTime time) {
     root_.FrameMove(time);
 }
 
-bool ScenePlayback::FrameRender() {
+bool ScenePlayback::FrameRender(const OverlayPicture* icons, std::uint32_t iconFilter) {
     if (device_.status() != gfx::DeviceStatus::Ok || !device_.beginScene()) {
         return false;
     }
     device_.clear(gfx::clearFlags::Target | gfx::clearFlags::ZBuffer, 0xFF000000, 1.0f, 0);
     root_.Render(0);
+    if (icons != nullptr) {
+        iconOverlay_.Draw(device_, root_, *icons, iconFilter);
+    }
     device_.endScene();
     return true;
 }
 
 bool ScenePlayback::ResetDevice(std::uint32_t width, std::uint32_t height) {
+    iconOverlay_.Release();
     root_.OnLostDevice();
     resources_.ReleaseDeviceObjects();
     if (!device_.reset(width, height)) {

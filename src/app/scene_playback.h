@@ -9,9 +9,10 @@
 
 #include <cstdint>
 
+#include "desktop/icon_overlay.h"
 #include "document/document_resources.h"
-#include "document/scene_services.h"
 #include "document/resource_cache.h"
+#include "document/scene_services.h"
 #include "params/scene_time.h"
 #include "platform/gfx/device.h"
 #include "scene/scene_document.h"
@@ -29,9 +30,11 @@ class ScenePlayback {
     void SetPicturePosition(std::int32_t mode);
     // Frame move at `time` seconds of the scene clock.
     void FrameMove(SceneTime time);
-    // Begins the scene, clears to opaque black, draws the slide and its veil
-    // and ends the scene; false (nothing drawn) while the device is lost.
-    bool FrameRender();
+    // Begins the scene, clears to opaque black, draws the slide and its veil,
+    // then the desktop icons when `icons` is given (filter: gfx::filter::Point or
+    // Linear), and ends the scene; false (nothing drawn) while the device is lost.
+    bool FrameRender(const OverlayPicture* icons = nullptr,
+                     std::uint32_t iconFilter = gfx::filter::Point);
     // After a lost device or a new window size: releases, resets the device
     // to width x height (0 keeps the size) and restores. False while the
     // device cannot be reset yet; call again on a later frame.
@@ -48,6 +51,7 @@ class ScenePlayback {
     ResourceCache cache_;
     DocumentResources resources_;
     ScopedSceneServices services_;
+    IconOverlay iconOverlay_;
 };
 
 }  // namespace lumivane

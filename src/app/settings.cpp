@@ -19,7 +19,7 @@ struct ValueInfo {
 };
 
 // In the order of Settings::Key.
-constexpr std::array<ValueInfo, 11> kValues = {{
+constexpr std::array<ValueInfo, 12> kValues = {{
     {"Show dialog", 1, 0, 1},
     {"Sleep time", 1, 0, 2},
     {"PicPos", 2, 0, 2},
@@ -31,6 +31,7 @@ constexpr std::array<ValueInfo, 11> kValues = {{
     {"Pause music", 1, 0, 1},
     {"On battery", 1, 0, 2},
     {"CPU limit", 2, 0, 3},
+    {"Desktop icons", 1, 0, 1},
 }};
 
 constexpr const char* kGroup = "Settings";
@@ -111,6 +112,9 @@ int Settings::OnBattery() const {
 int Settings::CpuLimit() const {
     return Get(kCpuLimit);
 }
+int Settings::DesktopIcons() const {
+    return Get(kDesktopIcons);
+}
 
 void Settings::SetShowDialog(int value) {
     Set(kShowDialog, value);
@@ -144,6 +148,9 @@ void Settings::SetOnBattery(int value) {
 }
 void Settings::SetCpuLimit(int value) {
     Set(kCpuLimit, value);
+}
+void Settings::SetDesktopIcons(int value) {
+    Set(kDesktopIcons, value);
 }
 
 int Settings::FrameIntervalMs() const {

@@ -1,5 +1,5 @@
 #pragma once
-// The player's user settings: eleven integers kept in the user's settings file.
+// The player's user settings: twelve integers kept in the user's settings file.
 // Each value is read from the file the first time it is asked for and then
 // kept; a change goes into that cache and to the file at once, so the dialog,
 // the tray menu and the scene always agree. The player makes one Settings and
@@ -39,6 +39,7 @@ class Settings {
     int PauseMusic() const;       // 0/1: music holds while the wallpaper cannot be seen
     int OnBattery() const;        // 0 as usual, 1 slower (60 ms frames), 2 pause
     int CpuLimit() const;         // 0 none, 1 a quarter, 2 half, 3 all of one core
+    int DesktopIcons() const;     // 0/1: the desktop folder's icons over the scene
 
     void SetShowDialog(int value);
     void SetSleepTime(int value);
@@ -51,6 +52,7 @@ class Settings {
     void SetPauseMusic(int value);
     void SetOnBattery(int value);
     void SetCpuLimit(int value);
+    void SetDesktopIcons(int value);
 
     // 10, 30 or 60 ms for sleep time 0, 1 or 2.
     int FrameIntervalMs() const;
@@ -84,6 +86,7 @@ class Settings {
         kPauseMusic,
         kOnBattery,
         kCpuLimit,
+        kDesktopIcons,
         kKeyCount
     };
     struct Cached {

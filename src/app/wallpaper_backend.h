@@ -18,6 +18,7 @@
 #include "app/backend_choice.h"
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/types.h"
+#include "platform/system/input_events.h"
 
 namespace lumivane {
 
@@ -53,6 +54,13 @@ class WallpaperBackend {
     virtual bool unseen() const = 0;
     // Some part of the wallpaper takes a frame now.
     virtual bool ReadyForFrame() const = 0;
+
+    // The desktop icons: whether this desktop can show them (its window takes input), where
+    // they go in the scene (the primary monitor's part), and the input that reaches them.
+    virtual bool hostsDesktopIcons() const { return false; }
+    virtual gfx::Rect iconArea() const { return {}; }
+    virtual void SetInputHandlers(std::function<void(const PointerEvent&)> /*pointer*/,
+                                  std::function<void(const KeyEvent&)> /*key*/) {}
 
     virtual int connectionFd() const = 0;
     virtual BackendChanges ProcessEvents() = 0;

@@ -16,8 +16,7 @@ BackendChanges Changes(const x11::WindowChanges& changes) {
 
 class X11Backend final : public WallpaperBackend {
   public:
-    explicit X11Backend(std::unique_ptr<x11::WallpaperWindow> window)
-        : window_(std::move(window)) {
+    explicit X11Backend(std::unique_ptr<x11::WallpaperWindow> window) : window_(std::move(window)) {
         context_ = gfx::createX11WindowContext(window_->xlibDisplay(), window_->xid());
     }
     ~X11Backend() override { x11::ExitWhenTheDisplayIsLost({}); }
@@ -55,6 +54,17 @@ class X11Backend final : public WallpaperBackend {
     }
     bool unseen() const override { return window_->covered() || window_->blanked(); }
     bool ReadyForFrame() const override { return true; }
+
+    bool hostsDesktopIcons() const override { return true; }
+    gfx::Rect iconArea() const override {
+        const x11::ScreenRect& r = window_->layout().iconArea;
+        return {r.x, r.y, r.x + static_cast<std::int32_t>(r.width),
+                r.y + static_cast<std::int32_t>(r.height)};
+    }
+    void SetInputHandlers(std::function<void(const PointerEvent&)> pointer,
+                          std::function<void(const KeyEvent&)> key) override {
+        window_->SetInputHandlers(std::move(pointer), std::move(key));
+    }
 
     int connectionFd() const override { return window_->connectionFd(); }
     BackendChanges ProcessEvents() override { return Changes(window_->ProcessEvents()); }

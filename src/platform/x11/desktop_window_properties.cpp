@@ -81,12 +81,8 @@ void WriteDesktopWindowProperties(Display* display, Window window, const Desktop
     Set32(display, window, atoms.wmType, XA_ATOM, &type, 1);
     WriteStateProperties(display, window, atoms);
 
-    // Never offered the keyboard focus.
-    XWMHints wmHints{};
-    wmHints.flags = InputHint | StateHint;
-    wmHints.input = False;
-    wmHints.initial_state = NormalState;
-    XSetWMHints(display, window, &wmHints);
+    // Offered the keyboard focus only while desktop icons are shown (the owner sets it then).
+    SetInputHint(display, window, false);
 
     XClassHint classHint{};
     classHint.res_name = const_cast<char*>(kInstanceName);
@@ -114,6 +110,14 @@ void WriteDesktopWindowProperties(Display* display, Window window, const Desktop
         }
     }
     WriteSizeHints(display, window, rect);
+}
+
+void SetInputHint(Display* display, Window window, bool input) {
+    XWMHints wmHints{};
+    wmHints.flags = InputHint | StateHint;
+    wmHints.input = input ? True : False;
+    wmHints.initial_state = NormalState;
+    XSetWMHints(display, window, &wmHints);
 }
 
 void RequestDesktopStates(Display* display, Window root, Window window, const DesktopAtoms& atoms) {

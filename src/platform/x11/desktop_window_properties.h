@@ -37,6 +37,8 @@ void WriteSizeHints(Display* display, Window window, const ScreenRect& rect);
 // _NET_WM_STATE and _NET_WM_DESKTOP alone: window managers remove them when
 // a window is withdrawn, so they are written again before each map.
 void WriteStateProperties(Display* display, Window window, const DesktopAtoms& atoms);
+// WM_HINTS with the input hint: true while the desktop icons take the keyboard.
+void SetInputHint(Display* display, Window window, bool input);
 // Asks the window manager, through the root window, to add the states and to
 // show the mapped window on all desktops.
 void RequestDesktopStates(Display* display, Window root, Window window, const DesktopAtoms& atoms);

@@ -37,6 +37,19 @@ ScreenRect Within(const ScreenRect& rect, const ScreenRect& window) {
 
 }  // namespace
 
+bool WindowToScene(const WallpaperLayout& layout, int x, int y, int* sceneX, int* sceneY) {
+    for (const ScreenRect& area : layout.presentAt) {
+        if (x >= area.x && y >= area.y && x - area.x < static_cast<std::int64_t>(area.width) &&
+            y - area.y < static_cast<std::int64_t>(area.height)) {
+            *sceneX = static_cast<int>(std::int64_t{x - area.x} * layout.sceneWidth / area.width);
+            *sceneY =
+                static_cast<int>(std::int64_t{y - area.y} * layout.sceneHeight / area.height);
+            return true;
+        }
+    }
+    return false;
+}
+
 WallpaperLayout LayOutWallpaper(std::span<const Monitor> monitors, MonitorMode mode,
                                 unsigned screenWidth, unsigned screenHeight) {
     std::vector<Monitor> usable;
@@ -67,6 +80,9 @@ WallpaperLayout LayOutWallpaper(std::span<const Monitor> monitors, MonitorMode m
         layout.sceneHeight = layout.window.height;
         layout.presentAt = {{0, 0, layout.window.width, layout.window.height}};
     }
+    const bool spans = mode == MonitorMode::kSpan && layout.shown.size() > 1;
+    layout.iconArea = spans ? Within(primary.rect, layout.window)
+                            : ScreenRect{0, 0, layout.sceneWidth, layout.sceneHeight};
     return layout;
 }
 

@@ -9,6 +9,7 @@
 // monitor. Pure functions, no X server needed.
 
 #include <span>
+
 #include <vector>
 
 #include "platform/x11/screen_rect.h"
@@ -30,8 +31,14 @@ struct WallpaperLayout {
     std::vector<ScreenRect> presentAt;   // where each frame goes, window coordinates
     unsigned sceneWidth = 0;             // the size the scene is drawn at
     unsigned sceneHeight = 0;
+    // Where the desktop icons go, in the scene's pixels: the primary monitor's part.
+    ScreenRect iconArea;
     friend bool operator==(const WallpaperLayout&, const WallpaperLayout&) = default;
 };
+
+// A point of the window in the scene's pixels, through the area that shows it; false when no
+// area does (a gap between monitors).
+bool WindowToScene(const WallpaperLayout& layout, int x, int y, int* sceneX, int* sceneY);
 
 WallpaperLayout LayOutWallpaper(std::span<const Monitor> monitors, MonitorMode mode,
                                 unsigned screenWidth, unsigned screenHeight);

@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/scrnsaver.h>
 
@@ -19,6 +21,71 @@ namespace {
 ScreenRect OuterRect(int x, int y, int width, int height, int border) {
     return ScreenRect{x, y, static_cast<unsigned>(width + 2 * border),
                       static_cast<unsigned>(height + 2 * border)};
+}
+
+constexpr long kBaseEvents = StructureNotifyMask | ExposureMask;
+constexpr long kInputEvents =
+    ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | LeaveWindowMask;
+
+unsigned Modifiers(unsigned state) {
+    return ((state & ShiftMask) != 0 ? modifier::Shift : 0u) |
+           ((state & ControlMask) != 0 ? modifier::Control : 0u);
+}
+
+Key KeyOf(KeySym sym, unsigned state) {
+    switch (sym) {
+        case XK_Left:
+        case XK_KP_Left:
+            return Key::Left;
+        case XK_Right:
+        case XK_KP_Right:
+            return Key::Right;
+        case XK_Up:
+        case XK_KP_Up:
+            return Key::Up;
+        case XK_Down:
+        case XK_KP_Down:
+            return Key::Down;
+        case XK_Home:
+        case XK_KP_Home:
+            return Key::Home;
+        case XK_End:
+        case XK_KP_End:
+            return Key::End;
+        case XK_Return:
+        case XK_KP_Enter:
+            return Key::Enter;
+        case XK_Escape:
+            return Key::Escape;
+        case XK_Delete:
+        case XK_KP_Delete:
+            return Key::Delete;
+        case XK_F2:
+            return Key::F2;
+        case XK_Menu:
+            return Key::Menu;
+        default:
+            break;
+    }
+    if ((state & ControlMask) != 0) {
+        switch (sym) {
+            case XK_a:
+            case XK_A:
+                return Key::SelectAll;
+            case XK_c:
+            case XK_C:
+                return Key::Copy;
+            case XK_v:
+            case XK_V:
+                return Key::Paste;
+            default:
+                break;
+        }
+    }
+    if (sym == XK_F10 && (state & ShiftMask) != 0) {
+        return Key::Menu;
+    }
+    return Key::Other;
 }
 
 std::string DisplayLabel(const char* displayName) {
@@ -61,7 +128,7 @@ class WallpaperWindow::Impl {
         // frame instead of flashing black.
         attributes.background_pixmap = None;
         attributes.border_pixel = 0;
-        attributes.event_mask = StructureNotifyMask | ExposureMask;
+        attributes.event_mask = kBaseEvents;
         window_ = XCreateWindow(display_, root_, rect.x, rect.y, rect.width, rect.height, 0,
                                 CopyFromParent, InputOutput, CopyFromParent,
                                 CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
@@ -148,6 +215,19 @@ class WallpaperWindow::Impl {
         restackRequested_ = true;
     }
 
+    void SetInputHandlers(std::function<void(const PointerEvent&)> pointer,
+                          std::function<void(const KeyEvent&)> key) {
+        const bool wanted = pointer || key;
+        pointer_ = std::move(pointer);
+        key_ = std::move(key);
+        if (wanted == takesInput_)
+            return;
+        takesInput_ = wanted;
+        XSelectInput(display_, window_, wanted ? kBaseEvents | kInputEvents : kBaseEvents);
+        SetInputHint(display_, window_, wanted);
+        XFlush(display_);
+    }
+
     WindowChanges ProcessEvents() {
         WindowChanges changes;
         while (XPending(display_) > 0) {
@@ -158,6 +238,8 @@ class WallpaperWindow::Impl {
         if (windowManagerAppeared_) {
             windowManagerAppeared_ = false;
             WriteDesktopWindowProperties(display_, window_, atoms_, layout_.window);
+            if (takesInput_)
+                SetInputHint(display_, window_, true);
             if (visible_) {
                 RequestDesktopStates(display_, root_, window_, atoms_);
                 restackRequested_ = false;
@@ -403,9 +485,57 @@ class WallpaperWindow::Impl {
                 if (event.xexpose.window == window_)
                     changes.exposed = true;
                 break;
+            case ButtonPress:
+            case ButtonRelease:
+                if (event.xbutton.window == window_ && event.xbutton.button <= Button3) {
+                    const XButtonEvent& b = event.xbutton;
+                    if (event.type == ButtonPress) {
+                        // Keys go to the icons after a click, as on a desktop.
+                        XErrorTrap trap(display_);
+                        XSetInputFocus(display_, window_, RevertToPointerRoot, b.time);
+                    }
+                    Pointer(event.type == ButtonPress ? PointerEvent::Kind::Press
+                                                      : PointerEvent::Kind::Release,
+                            b.x, b.y, static_cast<int>(b.button), b.state, b.time);
+                }
+                break;
+            case MotionNotify:
+                if (event.xmotion.window == window_) {
+                    // Only the latest of a burst of motion matters.
+                    XEvent next;
+                    while (XCheckTypedWindowEvent(display_, window_, MotionNotify, &next))
+                        event = next;
+                    const XMotionEvent& m = event.xmotion;
+                    Pointer(PointerEvent::Kind::Motion, m.x, m.y, 0, m.state, m.time);
+                }
+                break;
+            case LeaveNotify:
+                if (event.xcrossing.window == window_)
+                    Pointer(PointerEvent::Kind::Leave, event.xcrossing.x, event.xcrossing.y, 0,
+                            event.xcrossing.state, event.xcrossing.time);
+                break;
+            case KeyPress:
+                if (event.xkey.window == window_ && key_) {
+                    const KeySym sym = XLookupKeysym(&event.xkey, 0);
+                    const Key key = KeyOf(sym, event.xkey.state);
+                    if (key != Key::Other)
+                        key_(KeyEvent{key, Modifiers(event.xkey.state),
+                                     static_cast<std::uint32_t>(event.xkey.time)});
+                }
+                break;
             default:
                 break;
         }
+    }
+
+    void Pointer(PointerEvent::Kind kind, int x, int y, int button, unsigned state, Time time) {
+        if (!pointer_)
+            return;
+        PointerEvent e{kind, 0, 0, button, Modifiers(state), static_cast<std::uint32_t>(time)};
+        if (!WindowToScene(layout_, x, y, &e.x, &e.y) && kind != PointerEvent::Kind::Release &&
+            kind != PointerEvent::Kind::Leave)
+            return;
+        pointer_(e);
     }
 
     void StackingChanged() {
@@ -469,6 +599,9 @@ class WallpaperWindow::Impl {
     bool stackingChanged_ = false;
     bool monitorsChanged_ = false;
     bool windowManagerAppeared_ = false;
+    bool takesInput_ = false;
+    std::function<void(const PointerEvent&)> pointer_;
+    std::function<void(const KeyEvent&)> key_;
 };
 
 std::unique_ptr<WallpaperWindow> WallpaperWindow::Create(std::string* error,
@@ -537,6 +670,10 @@ bool WallpaperWindow::visible() const {
 }
 void WallpaperWindow::KeepInPlace() {
     impl_->KeepInPlace();
+}
+void WallpaperWindow::SetInputHandlers(std::function<void(const PointerEvent&)> pointer,
+                                       std::function<void(const KeyEvent&)> key) {
+    impl_->SetInputHandlers(std::move(pointer), std::move(key));
 }
 int WallpaperWindow::connectionFd() const {
     return ConnectionNumber(impl_->display());

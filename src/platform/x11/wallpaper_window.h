@@ -2,7 +2,7 @@
 // The wallpaper on X11: one window of EWMH desktop type over the monitors it
 // shows on (see monitor_layout.h), above the desktop manager's own desktop
 // windows (file managers that draw the desktop), below all other windows,
-// never taking input or focus.
+// taking input and focus only while the desktop icons are shown on it.
 //
 // Contract: owns its own Xlib connection and the window; use it from one
 // thread. Create fails (null and a message) when the display does not open or
@@ -36,9 +36,11 @@
 // EWMH _NET_WM_STATE/_NET_WM_DESKTOP requests, since a manager that adopts a
 // mapped window only follows state changes it is asked for.
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/system/input_events.h"
 #include "platform/x11/monitor_layout.h"
 
 namespace lumivane::x11 {
@@ -81,6 +83,12 @@ class WallpaperWindow {
 
     // After each frame; usually no request at all (see above).
     void KeepInPlace();
+
+    // Mouse and keyboard for the desktop icons, in the scene's pixels, handed over from
+    // ProcessEvents(). While handlers are set the window takes input and the keyboard focus
+    // when clicked; empty handlers give the window back its "no input" hint.
+    void SetInputHandlers(std::function<void(const PointerEvent&)> pointer,
+                          std::function<void(const KeyEvent&)> key);
 
     int connectionFd() const;
     // Handles every pending event without blocking.

@@ -54,6 +54,45 @@ TEST(X11WallpaperLayout, FollowsTheMonitorsAndTheMode) {
     }
 }
 
+TEST(X11WallpaperLayout, IconsGoOnThePrimaryMonitorsPartOfTheScene) {
+    const std::vector<Monitor> pair = {{{0, 0, 1280, 1024}, false}, {{1280, 0, 1920, 1080}, true}};
+    const struct {
+        MonitorMode mode;
+        ScreenRect expected;
+    } cases[] = {
+        {MonitorMode::kSpan, {1280, 0, 1920, 1080}},
+        {MonitorMode::kDuplicate, {0, 0, 1920, 1080}},
+        {MonitorMode::kPrimary, {0, 0, 1920, 1080}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LayOutWallpaper(pair, c.mode, 3200, 1080).iconArea, c.expected)
+            << static_cast<int>(c.mode);
+    }
+}
+
+TEST(X11WallpaperLayout, WindowPointsMapIntoTheScene) {
+    // Duplicate: a 1280 x 1024 monitor shows the 1920 x 1080 scene scaled.
+    const std::vector<Monitor> pair = {{{0, 0, 1280, 1024}, false}, {{1280, 0, 1920, 1080}, true}};
+    const WallpaperLayout layout = LayOutWallpaper(pair, MonitorMode::kDuplicate, 3200, 1080);
+    const struct {
+        int x, y;
+        bool inside;
+        int sceneX, sceneY;
+    } cases[] = {
+        {640, 512, true, 960, 540},  // the small monitor's centre
+        {1290, 10, true, 10, 10},    // the primary monitor, unscaled
+        {100, 1050, false, 0, 0},    // below the small monitor: no scene there
+    };
+    for (const auto& c : cases) {
+        int sx = 0, sy = 0;
+        ASSERT_EQ(WindowToScene(layout, c.x, c.y, &sx, &sy), c.inside) << c.x << "," << c.y;
+        if (c.inside) {
+            EXPECT_EQ(sx, c.sceneX);
+            EXPECT_EQ(sy, c.sceneY);
+        }
+    }
+}
+
 TEST(X11Covers, WindowsTogetherHideAnArea) {
     const ScreenRect monitor{0, 0, 1920, 1080};
     const struct {

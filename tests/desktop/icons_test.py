@@ -1,0 +1,189 @@
+"""The desktop folder's icons over the scene, on a private desktop (Xvfb, a D-Bus session bus
+with GIO's metadata service, openbox): drawn only where the icons are, opened with the default
+application, moved and kept across a restart, following the folder as it changes.
+
+The scene is a red picture (small coloured corners) stretched over the screen, so in the cells
+every pixel that is not red belongs to an icon. Cells are 96 x 100 pixels from (8, 8), filled
+column by column.
+
+Run: python3 icons_test.py PLAYER SCENE_TOOL SCENES_DIR [unittest arguments]"""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+from desktop_session import DesktopSession
+from player_test import write_settings
+
+PLAYER = ""
+SCENES = ""
+CELL_W, CELL_H, MARGIN = 96, 100, 8
+
+
+def cell_box(column, row):
+    return (MARGIN + column * CELL_W, MARGIN + row * CELL_H, CELL_W, CELL_H)
+
+
+class IconSession(unittest.TestCase):
+    width, height = 640, 480
+
+    def setUp(self):
+        self.session = DesktopSession(self.width, self.height)
+        self.addCleanup(self.session.close)
+        self.desktop = os.path.join(self.session.home, "Desktop")
+        os.makedirs(self.desktop)
+
+    def start_player(self, icons=1):
+        write_settings(self.session, {"Show dialog": 0, "PicPos": 0, "Desktop icons": icons})
+        player = self.session.start([PLAYER, "--scene", os.path.join(SCENES, "fit.dds")])
+        self.session.wait_for(lambda: self.session.window("CorvexManager"), "the wallpaper")
+        self.session.wait_for(lambda: self.frames() > 2, "the first frames")
+        return player
+
+    def frames(self):
+        out = self.session.run([PLAYER, "--status"])
+        for line in out.splitlines():
+            if line.startswith("frames: "):
+                return int(line.split(": ")[1])
+        return -1
+
+    def quit_player(self, player):
+        self.session.run([PLAYER, "--quit"])
+        self.assertEqual(player.wait(timeout=20), 0, player.stderr.read())
+
+    def pixels(self):
+        """The screen as rows of (r, g, b)."""
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], env=self.session.env,
+                              capture_output=True, check=True, timeout=30).stdout
+        return data
+
+    def not_red(self, data, box):
+        x0, y0, w, h = box
+        count = 0
+        for y in range(y0, y0 + h):
+            row = (y * self.width + x0) * 3
+            for i in range(row, row + w * 3, 3):
+                if data[i] < 200 or data[i + 1] > 60 or data[i + 2] > 60:
+                    count += 1
+        return count
+
+    def has_icon(self, column, row, data=None):
+        return self.not_red(data or self.pixels(), cell_box(column, row)) > 200
+
+    def wait_icon(self, column, row, present=True, what="the icon"):
+        start = time.monotonic()
+        self.session.wait_for(lambda: self.has_icon(column, row) == present, what, 20.0)
+        return time.monotonic() - start
+
+    def touch(self, name, content=b"x"):
+        with open(os.path.join(self.desktop, name), "wb") as f:
+            f.write(content)
+
+
+class IconView(IconSession):
+    def test_icons_show_over_the_scene_and_only_where_they_are(self):
+        for name in ("alpha.txt", "beta.txt", "gamma.txt"):
+            self.touch(name)
+        player = self.start_player(icons=1)
+        self.wait_icon(0, 2)
+        shown = self.pixels()
+        self.quit_player(player)
+        player = self.start_player(icons=0)
+        hidden = self.pixels()
+        self.quit_player(player)
+        # The two screens differ in the first column's three cells and nowhere else.
+        for row in range(3):
+            self.assertTrue(self.has_icon(0, row, shown), row)
+            self.assertFalse(self.has_icon(0, row, hidden), row)
+        outside = [i // 3 for i in range(0, len(shown), 3)
+                   if shown[i:i + 3] != hidden[i:i + 3]
+                   and not (i // 3 % self.width < MARGIN + CELL_W
+                            and i // 3 // self.width < MARGIN + 3 * CELL_H)]
+        self.assertEqual(outside, [])
+
+    def test_double_click_opens_with_the_default_application(self):
+        home = self.session.home
+        log = os.path.join(home, "opened.log")
+        opener = os.path.join(home, "opener.sh")
+        with open(opener, "w") as f:
+            f.write("#!/bin/sh\necho \"$1\" >> '%s'\n" % log)
+        os.chmod(opener, 0o755)
+        share = os.path.join(home, ".local", "share")
+        os.makedirs(os.path.join(share, "mime", "packages"))
+        with open(os.path.join(share, "mime", "packages", "lumivane-test.xml"), "w") as f:
+            f.write('<?xml version="1.0"?>\n<mime-info xmlns='
+                    '"http://www.freedesktop.org/standards/shared-mime-info">\n'
+                    '<mime-type type="application/x-lumivane-test"><glob pattern="*.lvtest"/>'
+                    '</mime-type>\n</mime-info>\n')
+        subprocess.run(["update-mime-database", os.path.join(share, "mime")], check=True,
+                       capture_output=True, timeout=60)
+        os.makedirs(os.path.join(share, "applications"))
+        with open(os.path.join(share, "applications", "lumivane-test-opener.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Test opener\nExec=%s %%f\n"
+                    "MimeType=application/x-lumivane-test;\n" % opener)
+        config = self.session.env["XDG_CONFIG_HOME"]
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n"
+                    "application/x-lumivane-test=lumivane-test-opener.desktop\n")
+        self.touch("report.lvtest")
+        player = self.start_player()
+        self.wait_icon(0, 0)
+        x, y, w, h = cell_box(0, 0)
+        self.session.run(["xdotool", "mousemove", str(x + w // 2), str(y + 30),
+                          "click", "--repeat", "2", "--delay", "120", "1"])
+        self.session.wait_for(lambda: os.path.exists(log), "the test opener to run")
+        with open(log) as f:
+            self.assertEqual(f.read().strip(), os.path.join(self.desktop, "report.lvtest"))
+        self.quit_player(player)
+
+    def test_a_dragged_icon_stays_where_it_was_put_after_a_restart(self):
+        self.touch("moved.txt")
+        player = self.start_player()
+        self.wait_icon(0, 0)
+        x, y, w, h = cell_box(0, 0)
+        tx, ty, _, _ = cell_box(3, 2)
+        self.session.run(["xdotool", "mousemove", str(x + w // 2), str(y + 30), "mousedown", "1"])
+        for step in range(1, 6):
+            self.session.run(["xdotool", "mousemove",
+                              str(x + w // 2 + (tx - x) * step // 5),
+                              str(y + 30 + (ty - y) * step // 5)])
+            time.sleep(0.05)
+        self.session.run(["xdotool", "mouseup", "1"])
+        self.wait_icon(3, 2, what="the icon in its new cell")
+        self.assertFalse(self.has_icon(0, 0))
+        self.quit_player(player)
+        player = self.start_player()
+        self.wait_icon(3, 2, what="the icon in its kept cell")
+        self.assertFalse(self.has_icon(0, 0))
+        self.quit_player(player)
+
+    def test_the_view_follows_files_created_renamed_and_deleted(self):
+        self.touch("first.txt")
+        player = self.start_player()
+        self.wait_icon(0, 0)
+        self.touch("second.txt")
+        appeared = self.wait_icon(0, 1, what="a new file's icon")
+        before = self.pixels()
+        os.rename(os.path.join(self.desktop, "second.txt"),
+                  os.path.join(self.desktop, "second renamed to a longer name.txt"))
+        start = time.monotonic()
+        box = cell_box(0, 1)
+        self.session.wait_for(
+            lambda: self.not_red(self.pixels(), box) != self.not_red(before, box),
+            "the renamed label")
+        renamed = time.monotonic() - start
+        os.remove(os.path.join(self.desktop, "second renamed to a longer name.txt"))
+        vanished = self.wait_icon(0, 1, present=False, what="the deleted file's icon to go")
+        print("\nseen after: created %.2f s, renamed %.2f s, deleted %.2f s"
+              % (appeared, renamed, vanished), file=sys.stderr)
+        self.quit_player(player)
+
+
+if __name__ == "__main__":
+    PLAYER, TOOL, SCENES = (os.path.abspath(a) for a in sys.argv[1:4])
+    import player_test
+    player_test.PLAYER, player_test.TOOL, player_test.SCENES = PLAYER, TOOL, SCENES
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
