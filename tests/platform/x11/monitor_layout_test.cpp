@@ -22,27 +22,30 @@ TEST(X11WallpaperLayout, FollowsTheMonitorsAndTheMode) {
     const LayoutCase cases[] = {
         {"span: one scene over both", pair, MonitorMode::kSpan,
          {{0, 0, 3200, 1080}, Rects{{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}},
-          Rects{{0, 0, 3200, 1080}}, 3200, 1080}},
+          Rects{{0, 0, 3200, 1080}}, 3200, 1080, {1280, 0, 1920, 1080}}},
         {"duplicate: drawn at the primary's size, shown on each", pair, MonitorMode::kDuplicate,
          {{0, 0, 3200, 1080}, Rects{{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}},
-          Rects{{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}}, 1920, 1080}},
+          Rects{{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}}, 1920, 1080, {0, 0, 1920, 1080}}},
         {"primary only: the flagged monitor, not the one at the origin", pair,
          MonitorMode::kPrimary,
          {{1280, 0, 1920, 1080}, Rects{{1280, 0, 1920, 1080}}, Rects{{0, 0, 1920, 1080}}, 1920,
-          1080}},
+          1080, {0, 0, 1920, 1080}}},
         {"no primary flag: the monitor at the origin",
          {{{1920, 0, 1280, 1024}, false}, {{0, 0, 1920, 1080}, false}}, MonitorMode::kPrimary,
-         {{0, 0, 1920, 1080}, Rects{{0, 0, 1920, 1080}}, Rects{{0, 0, 1920, 1080}}, 1920, 1080}},
+         {{0, 0, 1920, 1080}, Rects{{0, 0, 1920, 1080}}, Rects{{0, 0, 1920, 1080}}, 1920, 1080,
+          {0, 0, 1920, 1080}}},
         {"monitors left of and above the origin",
          {{{-1280, -200, 1280, 1024}, false}, {{0, 0, 1920, 1080}, true}}, MonitorMode::kDuplicate,
          {{-1280, -200, 3200, 1280}, Rects{{-1280, -200, 1280, 1024}, {0, 0, 1920, 1080}},
-          Rects{{0, 0, 1280, 1024}, {1280, 200, 1920, 1080}}, 1920, 1080}},
+          Rects{{0, 0, 1280, 1024}, {1280, 200, 1920, 1080}}, 1920, 1080, {0, 0, 1920, 1080}}},
         {"zero-size monitors are left out",
          {{{0, 0, 0, 0}, true}, {{0, 0, 1024, 768}, false}, {{1024, 0, 0, 768}, false}},
          MonitorMode::kSpan,
-         {{0, 0, 1024, 768}, Rects{{0, 0, 1024, 768}}, Rects{{0, 0, 1024, 768}}, 1024, 768}},
+         {{0, 0, 1024, 768}, Rects{{0, 0, 1024, 768}}, Rects{{0, 0, 1024, 768}}, 1024, 768,
+          {0, 0, 1024, 768}}},
         {"no monitors: the whole screen", {}, MonitorMode::kDuplicate,
-         {{0, 0, 2560, 1440}, Rects{{0, 0, 2560, 1440}}, Rects{{0, 0, 2560, 1440}}, 2560, 1440}},
+         {{0, 0, 2560, 1440}, Rects{{0, 0, 2560, 1440}}, Rects{{0, 0, 2560, 1440}}, 2560, 1440,
+          {0, 0, 2560, 1440}}},
     };
     for (const LayoutCase& c : cases) {
         const WallpaperLayout got = LayOutWallpaper(c.monitors, c.mode, 2560, 1440);
@@ -51,22 +54,7 @@ TEST(X11WallpaperLayout, FollowsTheMonitorsAndTheMode) {
         EXPECT_EQ(got.presentAt, c.expected.presentAt) << c.what;
         EXPECT_EQ(got.sceneWidth, c.expected.sceneWidth) << c.what;
         EXPECT_EQ(got.sceneHeight, c.expected.sceneHeight) << c.what;
-    }
-}
-
-TEST(X11WallpaperLayout, IconsGoOnThePrimaryMonitorsPartOfTheScene) {
-    const std::vector<Monitor> pair = {{{0, 0, 1280, 1024}, false}, {{1280, 0, 1920, 1080}, true}};
-    const struct {
-        MonitorMode mode;
-        ScreenRect expected;
-    } cases[] = {
-        {MonitorMode::kSpan, {1280, 0, 1920, 1080}},
-        {MonitorMode::kDuplicate, {0, 0, 1920, 1080}},
-        {MonitorMode::kPrimary, {0, 0, 1920, 1080}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(LayOutWallpaper(pair, c.mode, 3200, 1080).iconArea, c.expected)
-            << static_cast<int>(c.mode);
+        EXPECT_EQ(got.iconArea, c.expected.iconArea) << c.what;
     }
 }
 
