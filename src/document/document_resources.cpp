@@ -238,7 +238,7 @@ std::shared_ptr<gfx::Font> DocumentResources::CreateFont(const Guid& key,
     fonts_.erase(key);
     gfx::FontDesc desc;
     desc.height = font.height;
-    desc.weight = font.weight > 0 ? static_cast<std::uint32_t>(font.weight) : 0;
+    desc.weight = font.weight;
     desc.italic = font.italic != 0;
     desc.face = ToUtf8(font.face);
     std::shared_ptr<gfx::Font> made = gfx::Font::create(desc);

@@ -10,6 +10,9 @@
 
 namespace lumivane {
 
+// The resource module that holds the default effect programs and images.
+inline constexpr char16_t kCommonResources[] = u"common_res.dll";
+
 struct FileLinkKey {
     ds_string path;
     std::int64_t number = 0;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "effects/noise_value.h"
+#include "params/noise_value.h"
 #include "layers/ab_render.h"
 #include "platform/gfxutil/matrix.h"
 

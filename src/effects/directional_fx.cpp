@@ -5,7 +5,7 @@
 
 #include "document/document_resources.h"
 #include "document/scene_services.h"
-#include "effects/noise_value.h"
+#include "params/noise_value.h"
 #include "layers/ab_render.h"
 #include "layers/scene_view.h"
 #include "platform/gfx/device.h"

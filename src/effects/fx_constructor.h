@@ -40,9 +40,6 @@ namespace lumivane {
 
 class DS_ABRender;
 
-// The resource module that holds the default effect programs and images.
-inline constexpr char16_t kCommonResources[] = u"common_res.dll";
-
 class DS_FX_Constructor : public DS_ABObj_Constructor {
   public:
     SectionTag fxTag{u"DS_FX_Constructor", 3};

@@ -15,7 +15,7 @@ FontMediaParam& FontMediaParam::operator=(const FontMediaParam& other) {
 
 void FontMediaParam::Read(DS_IOF_Virtual& archive) {
     const std::int32_t newHeight = archive.Signed();
-    const auto newWeight = static_cast<std::int32_t>(archive.Unsigned());
+    const std::uint32_t newWeight = archive.Unsigned();
     const std::int32_t newItalic = archive.Signed();
     ds_string newFace;
     ReadValue(archive, newFace);
@@ -24,12 +24,12 @@ void FontMediaParam::Read(DS_IOF_Virtual& archive) {
 
 void FontMediaParam::Write(DS_IOF_Virtual& archive) const {
     archive.WriteSigned(height);
-    archive.WriteUnsigned(static_cast<std::uint32_t>(weight));
+    archive.WriteUnsigned(weight);
     archive.WriteSigned(italic);
     archive.WriteString(face);
 }
 
-void FontMediaParam::Store(std::int32_t newHeight, std::int32_t newWeight, std::int32_t newItalic,
+void FontMediaParam::Store(std::int32_t newHeight, std::uint32_t newWeight, std::int32_t newItalic,
                            ds_string newFace) {
     if (newHeight == height && newWeight == weight && newItalic == italic && newFace == face) {
         return;

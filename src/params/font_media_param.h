@@ -31,12 +31,12 @@ class FontMediaParam : public MediaParam {
     void Visit(FieldVisitor& visitor, const char* key);
 
     std::int32_t height = 32;
-    std::int32_t weight = 700;
+    std::uint32_t weight = 700;  // 100 thin … 900 black; stored unsigned
     std::int32_t italic = 0;
     ds_string face = u"Arial";
 
   private:
-    void Store(std::int32_t newHeight, std::int32_t newWeight, std::int32_t newItalic,
+    void Store(std::int32_t newHeight, std::uint32_t newWeight, std::int32_t newItalic,
                ds_string newFace);
 };
 

@@ -78,7 +78,7 @@ void FontMediaParam::Visit(FieldVisitor& visitor, const char* key) {
     visitor.Hint({ValueRole::Font});
     visitor.BeginObject(key);
     visitor.Signed("height", copy.height);
-    visitor.Signed("weight", copy.weight);
+    visitor.Unsigned("weight", copy.weight);
     visitor.Signed("italic", copy.italic);
     visitor.String("face", copy.face);
     visitor.EndObject();

@@ -21,7 +21,7 @@
 #include "effect_pixels.h"
 #include "effect_scene.h"
 #include "effects/central_fx.h"
-#include "effects/noise_value.h"
+#include "params/noise_value.h"
 #include "effects/pattern_copy_fx.h"
 #include "effects/wave_light_water_fx.h"
 #include "platform/system/resource_module.h"

@@ -13,7 +13,7 @@
 #include "document/scene_services.h"
 #include "effects/directional_fx.h"
 #include "effects/fire_fx.h"
-#include "effects/noise_value.h"
+#include "params/noise_value.h"
 #include "layers/background_layer.h"
 #include "platform/gfx/null_device.h"
 

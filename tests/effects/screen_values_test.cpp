@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "effects/central_fx.h"
-#include "effects/noise_value.h"
+#include "params/noise_value.h"
 #include "effects/pattern_copy_fx.h"
 #include "effects/wave_light_water_fx.h"
 

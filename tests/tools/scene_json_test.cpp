@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "document/archive_writer.h"
 #include "sample_document.h"
@@ -66,6 +67,30 @@ TEST(ToolsSceneJson, FloatsKeepEveryBit) {
     EXPECT_EQ(again["resources"]["frameTimes"][0]["times"].dump(),
               R"([0.1,"nan","-inf",3.4028235e+38,1e-45])");
     EXPECT_EQ(BuildDocument(again, "."), built);
+}
+
+// The font's weight is unsigned in the document: the largest one dumps and
+// builds as itself.
+TEST(ToolsSceneJson, FontWeightIsUnsigned) {
+    const std::function<Json*(Json&)> findFont = [&](Json& node) -> Json* {
+        if (node.is_object() && node.contains("font") && node["font"].contains("weight")) {
+            return &node["font"];
+        }
+        if (node.is_structured()) {
+            for (Json& child : node) {
+                if (Json* found = findFont(child)) {
+                    return found;
+                }
+            }
+        }
+        return nullptr;
+    };
+    Json json = DumpDocument(SampleDocument(), {});
+    Json* font = findFont(json);
+    ASSERT_NE(font, nullptr) << "the sample has a static text";
+    (*font)["weight"] = 4294967295u;
+    Json again = DumpDocument(BuildDocument(json, "."), {});
+    EXPECT_EQ((*findFont(again))["weight"].dump(), "4294967295");
 }
 
 TEST(ToolsSceneJson, BadValuesAreNamedByTheirPath) {

@@ -50,6 +50,8 @@ class Device {
     // Targets. Setting a render target also sets the viewport to cover it;
     // a surface made without usage::RenderTarget is refused.
     virtual BackBufferDesc backBufferDesc() const = 0;
+    // The longest side a texture or render target may have.
+    virtual uint32_t maxTextureSize() const = 0;
     virtual Surface backBuffer() const = 0;
     virtual Surface renderTarget() const = 0;
     virtual void setRenderTarget(const Surface& target) = 0;

@@ -190,6 +190,7 @@ class GlDevice final : public Device {
     // Targets --------------------------------------------------------------
 
     BackBufferDesc backBufferDesc() const override;
+    uint32_t maxTextureSize() const override { return maxTextureSize_; }
     Surface backBuffer() const override { return backBuffer_; }
     Surface renderTarget() const override { return renderTarget_; }
 
@@ -316,6 +317,7 @@ class GlDevice final : public Device {
     Surface renderTarget_;
     Surface depthSurface_;
     bool targetsDirty_ = true;
+    uint32_t maxTextureSize_ = 0;
     bool targetsComplete_ = false;
     GLuint vao_ = 0, drawFbo_ = 0, readFbo_ = 0, blitFbo_ = 0;
     StreamBuffer streamVertices_;

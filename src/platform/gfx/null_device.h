@@ -35,6 +35,7 @@ class NullDevice final : public Device {
     Effect createEffect(std::string_view source, std::string* errors) override;
 
     BackBufferDesc backBufferDesc() const override;
+    uint32_t maxTextureSize() const override { return 16384; }
     Surface backBuffer() const override { return backBuffer_; }
     Surface renderTarget() const override { return renderTarget_; }
     void setRenderTarget(const Surface& target) override;

@@ -1,4 +1,4 @@
-#include "effects/noise_value.h"
+#include "params/noise_value.h"
 
 #include <cmath>
 #include <numbers>
