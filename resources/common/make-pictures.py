@@ -11,6 +11,14 @@ gives the same bytes.
           ripples, red along x and green along y, 0.5 for flat, 256 x 256
   93.png  the flame pattern: tongues of flame with alpha, brightness (the position
           on the fire's colour ramp) highest low in the flames, 256 x 256
+  95.png  the discharge's arc: two thin jagged filaments of white light with a
+          soft halo, one in each half of the height (u along the arc), tapering
+          to points over the first and last fifth of the width, 256 x 64
+  98.png  the discharge's other arc: two broader, softer strands of plasma,
+          likewise, 256 x 64
+  709.png the explosion's colour ramp (our own id): from the cool rim (left,
+          dark red smoke, transparent at the very edge) to the hot core (right,
+          white-yellow), 256 x 4
 """
 import math
 import os
@@ -174,6 +182,54 @@ def flame_pattern():
     write_png(os.path.join(HERE, "93.png"), size, size, rows, alpha=True)
 
 
+def arc_picture(name, filaments, core, halo, wander, seed):
+    """Two strands along u, one per half of the height, each `filaments` thin
+    wandering lines with a bright core (half-width `core`, in pixels) and a
+    soft halo (`halo`), white with alpha; both ends taper to a point."""
+    width, height = 256, 64
+    half = height // 2
+    rows = []
+    for y in range(height):
+        row = []
+        strand, fy = divmod(y, half)
+        for x in range(width):
+            u = (x + 0.5) / width
+            # Taper over the first and last fifth (the end sprites' share).
+            taper = min(1.0, u / 0.2, (1.0 - u) / 0.2)
+            taper = taper * taper * (3 - 2 * taper)
+            light = 0.0
+            for f in range(filaments):
+                s = seed + 17 * strand + 5 * f
+                # A wandering centre line: a few sines with fixed phases,
+                # pinned to the middle at both ends so segments join.
+                offset = sum(math.sin(2 * math.pi * (k + 1) * u + s * (k + 1.7)) / (k + 1)
+                             for k in range(4))
+                centre = half / 2 + wander * offset * math.sin(math.pi * u)
+                d = abs(fy + 0.5 - centre)
+                light = max(light, math.exp(-(d / core) ** 2) + 0.45 * math.exp(-(d / halo) ** 2))
+            alpha = min(1.0, light) * taper
+            shade = int(round(255 * min(1.0, 0.75 + 0.25 * light)))
+            row.extend((shade, shade, 255, int(round(255 * alpha))))
+        rows.append(row)
+    write_png(os.path.join(HERE, name), width, height, rows, alpha=True)
+
+
+def explosion_ramp():
+    width, height = 256, 4
+    stops = ((0.0, (40, 10, 5), 0.0), (0.15, (110, 25, 10), 0.85), (0.45, (230, 90, 20), 1.0),
+             (0.75, (255, 190, 70), 1.0), (1.0, (255, 250, 220), 1.0))
+    row = []
+    for x in range(width):
+        t = x / (width - 1)
+        for (t0, c0, a0), (t1, c1, a1) in zip(stops, stops[1:]):
+            if t <= t1:
+                k = (t - t0) / (t1 - t0)
+                row.extend(mix(c0, c1, k))
+                row.append(int(round(255 * (a0 + (a1 - a0) * k))))
+                break
+    write_png(os.path.join(HERE, "709.png"), width, height, [row] * height, alpha=True)
+
+
 if __name__ == "__main__":
     default_picture()
     default_border()
@@ -181,3 +237,6 @@ if __name__ == "__main__":
     noise_picture("62.png", 256, 16, 3, 62)
     water_bump()
     flame_pattern()
+    arc_picture("95.png", 2, 1.2, 4.0, 3.0, 95)
+    arc_picture("98.png", 1, 3.0, 7.0, 2.0, 98)
+    explosion_ramp()

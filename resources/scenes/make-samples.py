@@ -12,8 +12,15 @@ default/make-pictures.py.
              swaying, a lantern whose flame flickers and a broken wire sparking.
   weather/   Snow: flakes drifting down through a winter wood, leaves blown
              across. Storm: rain slanting over the sea and lightning flashes.
+  tower/     Night over a valley with two coil towers: an arc crackles between
+             their domes, branching lightning strikes from the clouds, a
+             firework bursts above, and a caption fades in and out.
 
-Usage: make-samples.py [--scale S]   (S < 1 draws small previews into /tmp)
+The tower's picture scale is fixed: its items are placed in the picture's
+pixels, so previews draw only the other scenes small.
+
+Usage: make-samples.py [--scale S] [SCENE ...]   (S < 1 draws small previews into
+/tmp; without names every scene is drawn)
 """
 import importlib.util
 import json
@@ -237,6 +244,21 @@ def bolt(u, v, frame):
     return (210 + 45 * value, 220 + 35 * value, 255, clamp(value + glow * 0.5))
 
 
+def bolt_core(u, v, frame):
+    # Across the bolt (v): a white line with a soft edge; along it (u) even.
+    d = abs(v - 0.5) / 0.5
+    return (255, 255, 255, clamp(1.4 - 1.6 * d) ** 1.5)
+
+
+def bolt_glow(u, v, frame):
+    d = abs(v - 0.5) / 0.5
+    return (255, 255, 255, clamp(1 - d) ** 2.2)
+
+
+def bolt_cap(u, v, frame):
+    return (255, 255, 255, soft_disc(u, v) ** 1.1)
+
+
 # ---- Backgrounds (1920 x 1080) --------------------------------------------------------
 
 
@@ -340,6 +362,38 @@ def storm(width, height):
         return mix((24, 34, 44), (46, 60, 70), wave * (1 - sea) * 0.6)
 
     c.fill(colour_at)
+    return c
+
+
+# The coil towers' domes, in picture pixels (the arc runs between them).
+TOWER_DOMES = ((1190, 470), (1660, 430))
+
+
+def tower(width, height):
+    c = Canvas(width, height)
+
+    def colour_at(x, y, u, v):
+        sky = ramp([(0, (10, 12, 30)), (0.55, (28, 30, 62)), (0.72, (46, 40, 70))], v)
+        cloud = noise1(u * 4 + v * 2, 71) * noise1(u * 9 - v * 5, 72)
+        sky = mix(sky, (60, 64, 88), clamp((0.4 - v) * 2.5) * cloud)
+        sky = mix(sky, (220, 220, 240), pictures.star(x, y, v, 0.5))
+        valley = 0.74 + 0.04 * ridge(u * 0.8, 73)
+        if v > valley:
+            return mix((22, 24, 34), (12, 13, 18), (v - valley) / (1 - valley))
+        return sky
+
+    c.fill(colour_at)
+    # Two lattice towers with a dome each.
+    for cx, top in TOWER_DOMES:
+        base = int(0.8 * height)
+        c.stroke(lambda t, cx=cx: cx, lambda t: 10 + 34 * t, (top + 20) / height,
+                 base / height, (34, 36, 46))
+        for k in range(6):
+            y = top + 40 + k * (base - top - 40) / 6
+            half = 10 + 34 * (y - top - 20) / (base - top - 20)
+            pictures.bar(c, cx, y, half + 6, 3, 0.0, (54, 58, 72))
+        pictures.stone(c, cx, top, 46, 30, (120, 124, 140))
+        c.glow(cx, top, 120, 90, (120, 150, 255), 0.25)
     return c
 
 
@@ -515,6 +569,48 @@ def weather_slides():
     return [slide("Snow", "snow.jpg", snow_objects), slide("Storm", "storm.jpg", storm_objects)]
 
 
+def tower_slides():
+    # Effect items in the authoring form: what they leave out takes their
+    # class's defaults (their own programs in the shared module among them).
+    def sprite_base(name, **fields):
+        # The effect level, holding the sprite level with the fields given.
+        return {"base": {"base": {"base": {"name": name}}, **fields}}
+
+    dome_a, dome_b = TOWER_DOMES
+    objects = [
+        {"class": "DS_StaticTextConstructor", "verticalAlign": 1, "horizontalAlign": 1,
+         "text": "Lumivane", "font": {"height": 96, "weight": 700, "italic": 0,
+                                      "face": "DejaVu Serif"},
+         "delayMs": 1000, "fadeInMs": 2000, "holdMs": 6000, "fadeOutMs": 2000,
+         "base": {"center": [960, 965, 0], "imageWidth": 900, "imageHeight": 140,
+                  "base": {"base": sprite_base("Caption", color="#F0E6D0",
+                                               transparency=10)}}},
+        {"class": "DS_DischargeFXConstructor",
+         "boltStart": [dome_a[0] + 40, dome_a[1] - 6, 0],
+         "boltEnd": [dome_b[0] - 40, dome_b[1] - 6, 0],
+         "jitterAmplitude": 45, "morphSpeed": 60,
+         "base": {"glowColor": "#5C8CFF", "glowStrength": 120,
+                  "base": sprite_base("Arc", count=10, spriteSize=56, color="#E0ECFF",
+                                      maskTexture=link("common_res.dll", 95))}},
+        {"class": "DS_LightningGN", "coreWidth": 5, "subdivisions": 6, "jaggedness": 45,
+         "branchLength": 45, "branchAngle": 30, "taper": 65, "branches1": 4, "branches2": 3,
+         "branches3": 2, "strikeMs": 220, "flickerMs": 400, "fadeMs": 600,
+         "pauseMinMs": 1200, "pauseMaxMs": 2600, "delayMinMs": 100, "delayMaxMs": 400,
+         "flickerAmount": 60, "glowWidth": 110, "randomEachStrike": 1,
+         "base": {"stringStart": [380, 40, 0], "stringEnd": [560, 800, 0],
+                  "base": {"textureSet": [link("core.png"), link("glow.png"), link("cap.png")],
+                           "colorA": "#FFFFFF", "colorB": "#7C9CFF", "transparencyB": 15,
+                           "blendMode": 1, "base": {"base": {"name": "Lightning"}}}}},
+        {"class": "DS_ExplosionConstructor", "growTime": 700, "holdTime": 300,
+         "fadeTime": 1500, "startDelay": 200, "pauseTime": 1300, "seed": 11,
+         "color2": "#FF3010", "driftSpeed": 60,
+         "base": {"center": [820, 260, 0],
+                  "base": {"base": sprite_base("Firework", spriteSize=380,
+                                               color="#FFD890")}}},
+    ]
+    return [slide("Tower", "tower.jpg", objects)]
+
+
 SCENES = {
     "sky": {"backgrounds": {"dusk.jpg": dusk, "night.jpg": night},
             "sprites": {"bird.png": (bird, 64, 48, 4), "ray.png": (ray, 64, 256, 1),
@@ -531,15 +627,23 @@ SCENES = {
                 "sprites": {"flake.png": (flake, 32, 32, 1), "leaf.png": (leaf, 48, 32, 1),
                             "drop.png": (drop, 8, 64, 1), "bolt.png": (bolt, 128, 256, 1)},
                 "slides": weather_slides},
+    "tower": {"backgrounds": {"tower.jpg": tower},
+              "sprites": {"core.png": (bolt_core, 64, 16, 1), "glow.png": (bolt_glow, 64, 32, 1),
+                          "cap.png": (bolt_cap, 32, 32, 1)},
+              "slides": tower_slides, "fixed_scale": True},
 }
 
 
 def main():
     scale = 1.0
-    if len(sys.argv) == 3 and sys.argv[1] == "--scale":
-        scale = float(sys.argv[2])
+    args = sys.argv[1:]
+    if len(args) >= 2 and args[0] == "--scale":
+        scale = float(args[1])
+        args = args[2:]
     width, height = int(1920 * scale), int(1080 * scale)
     for name, scene in SCENES.items():
+        if (args and name not in args) or (scale != 1.0 and scene.get("fixed_scale")):
+            continue
         folder = os.path.join(HERE, name) if scale == 1.0 else os.path.join("/tmp", name)
         os.makedirs(folder, exist_ok=True)
         for picture, draw in scene["backgrounds"].items():

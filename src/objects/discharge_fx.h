@@ -1,16 +1,25 @@
 #pragma once
-// The discharge effect: an electric arc of sprites laid along a jagged path
-// between two points, redrawn from fresh random paths and drawn with a glow.
+// The discharge effect: an electric arc of sprites, one per segment, laid
+// along a jagged path between two points. Ten times per unit of its clock a
+// fresh random path is made and the drawn arc moves from the last one towards
+// it; each segment shows one of the two halves of the shared module's arc
+// picture (95, or 98 with textureChoice 0). Drawn with a glow.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "objects/effect_sprite_ctrl.h"
 #include "params/media_param.h"
 #include "params/scaled_integer.h"
+#include "params/scene_time.h"
 #include "platform/gfxutil/vector.h"
 
 namespace lumivane {
+
+// The shared module's arc pictures: two strands stacked, one per half of v.
+inline constexpr std::int64_t kArcPicture = 95;
+inline constexpr std::int64_t kArcPictureAlternate = 98;
 
 // One segment of an arc path.
 struct DischargeSegment {
@@ -36,10 +45,28 @@ class DS_DischargeFXConstructor : public DS_GlowEffectCtrl {
     std::vector<DischargeSegment> newPath;
     Vector3 currentStart;
     std::int32_t segmentCounter = 0;
-    float lastRegen = 0;
+    SceneTime lastRegen = 0;  // clock time of the last new path
     std::uint8_t regenerated = 1;
 
     DS_DischargeFXConstructor();
+
+    std::unique_ptr<DS_BaseSpriteProp> Clone() const override;
+    // Sizes both paths for the sprites and makes each afresh.
+    void InitSprite(Sprite& sprite) override;
+    // Places the next segment of the drawn arc and picks its texture half.
+    void UpdateSprite(Sprite& sprite) override;
+    // The arc picture by textureChoice (whatever the document stored), the
+    // effect, then the glow and sprite textures.
+    void BindResources() override;
+    // Once per update, before the clock advances: a new path every 0.1 of
+    // its time (the old one kept by swapping, so nothing is allocated).
+    void PrepareFrame() override;
+
+    // Fills `path` from boltStart to boltEnd: each segment heads for the end
+    // with a random sideways deviation within the jitter amplitude (two draws
+    // per segment but the last), sharing the remaining distance evenly; the
+    // last one ends on boltEnd.
+    void GeneratePath(std::vector<DischargeSegment>& path) const;
 
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {

@@ -1,23 +1,11 @@
 #include "objects/effect_sprite_ctrl.h"
 
-#include "document/document_resources.h"
 #include "document/scene_services.h"
+#include "objects/effect_program.h"
 #include "objects/fx_obj.h"
 #include "objects/glowing_obj.h"
 
 namespace lumivane {
-
-namespace {
-
-gfx::Texture FirstPicture(DocumentResources& resources, const DS_ImageFileLink& link) {
-    if (link.empty()) {
-        return {};
-    }
-    const TextureSet& set = resources.GetTextureSet(link.key());
-    return set.empty() ? gfx::Texture() : set.textures.front();
-}
-
-}  // namespace
 
 std::unique_ptr<DS_ABObj> DS_FXParticleSystemCtrl::CreateObject() {
     std::unique_ptr<DS_BaseSpriteProp> copy = Clone();
@@ -28,11 +16,13 @@ std::unique_ptr<DS_ABObj> DS_FXParticleSystemCtrl::CreateObject() {
         static_cast<DS_FXParticleSystemCtrl*>(copy.release())));
 }
 
+void DS_FXParticleSystemCtrl::SetOwnProgram(std::int64_t id) {
+    ownProgram_ = id;
+    effectLink.Set(FileLinkKey{kCommonResources, id}, nullptr);
+}
+
 void DS_FXParticleSystemCtrl::BindResources() {
-    effect.reset();
-    if (DocumentResources* resources = CurrentSceneServices().resources) {
-        effect = resources->GetEffect(effectLink.key());
-    }
+    effect = ResolveEffect(effectLink, ownProgram_, name);
 }
 
 void DS_FXParticleSystemCtrl::PrepareEffect(DS_ABRender&) {}
@@ -48,12 +38,8 @@ std::unique_ptr<DS_ABObj> DS_GlowEffectCtrl::CreateObject() {
 
 void DS_GlowEffectCtrl::BindResources() {
     DS_FXParticleSystemCtrl::BindResources();
-    glowTexture.reset();
-    spriteTexture.reset();
-    if (DocumentResources* resources = CurrentSceneServices().resources) {
-        glowTexture = FirstPicture(*resources, maskTexture);
-        spriteTexture = FirstPicture(*resources, texture);
-    }
+    glowTexture = FirstPicture(maskTexture);
+    spriteTexture = FirstPicture(texture);
 }
 
 }  // namespace lumivane

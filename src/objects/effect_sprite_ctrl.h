@@ -9,6 +9,7 @@
 // (and the glow level's textures) once, through the installed scene
 // resources; copies share them.
 
+#include <cstdint>
 #include <memory>
 
 #include "document/file_link.h"
@@ -31,7 +32,8 @@ class DS_FXParticleSystemCtrl : public DS_ParticleSystemCtrl {
 
     // A DS_FXObj with a copy of this item; null without Clone.
     std::unique_ptr<DS_ABObj> CreateObject() override;
-    // Resolves effectLink, letting go of the effect held before.
+    // Resolves effectLink (else the class's own program), letting go of the
+    // effect held before.
     virtual void BindResources();
     // Sets the effect's values before the object's geometry is drawn with
     // it; nothing at this level.
@@ -49,6 +51,13 @@ class DS_FXParticleSystemCtrl : public DS_ParticleSystemCtrl {
     DS_FXParticleSystemCtrl() = default;
     DS_FXParticleSystemCtrl(const DS_FXParticleSystemCtrl&) = default;
     DS_FXParticleSystemCtrl& operator=(const DS_FXParticleSystemCtrl&) = default;
+
+    // Our program for this class in the shared module, which is also the
+    // default link of new items.
+    void SetOwnProgram(std::int64_t id);
+
+  private:
+    std::int64_t ownProgram_ = 0;  // 0: none
 };
 
 class DS_GlowEffectCtrl : public DS_FXParticleSystemCtrl {

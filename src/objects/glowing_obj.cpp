@@ -5,10 +5,9 @@
 #include "document/document_resources.h"
 #include "document/scene_services.h"
 #include "layers/ab_render.h"
-#include "layers/scene_view.h"
+#include "objects/effect_program.h"
 #include "objects/effect_sprite_ctrl.h"
 #include "objects/fx_obj.h"
-#include "platform/gfx/device.h"
 
 namespace lumivane {
 
@@ -37,8 +36,7 @@ void DS_GlowingObj::Update(SceneTime time) {
 }
 
 void DS_GlowingObj::DrawGlow(DS_ABRender& render) {
-    gfx::Device* device = CurrentSceneServices().device;
-    if (device == nullptr || glowTarget == nullptr || !glowTarget->texture) {
+    if (glowTarget == nullptr || !glowTarget->texture) {
         return;
     }
     DS_GlowEffectCtrl& c = owner();
@@ -51,20 +49,8 @@ void DS_GlowingObj::DrawGlow(DS_ABRender& render) {
     // The sprites' shapes into the glow target, fitted like an off-screen frame.
     effect.setTexture("Texture1", c.glowTexture);
     effect.setTechnique("Blend_Max");
-    const gfx::Surface savedTarget = device->renderTarget();
-    const gfx::Surface savedDepth = device->depthStencilSurface();
-    const gfx::Viewport savedViewport = device->viewport();
-    device->setRenderTarget(glowTarget->surface);
-    device->setDepthStencilSurface(gfx::Surface());
-    render.PushTarget(glowTarget->texture, kOffscreen);
-    CurrentSceneView().ResetTransforms(*device);
-    device->clear(gfx::clearFlags::Target, 0, 1.0f, 0);
-    render.DrawColoredIndexedWithEffect(mesh, effect);
-    render.PopTarget();
-    CurrentSceneView().ResetTransforms(*device);
-    device->setRenderTarget(savedTarget);
-    device->setDepthStencilSurface(savedDepth);
-    device->setViewport(savedViewport);
+    DrawIntoTarget(render, *glowTarget,
+                   [&] { render.DrawColoredIndexedWithEffect(mesh, effect); });
 
     // The glow over the picture drawn so far.
     effect.setTechnique(c.blendMode.value == 1 ? "Blend_Screen" : "Blend_Normal");

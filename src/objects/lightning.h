@@ -1,17 +1,34 @@
 #pragma once
 // The lightning generator: a branching bolt between the string's two points
-// that grows, flickers, fades and pauses, drawn as a glow and a core.
+// (midpoint displacement, corner cutting, side branches in up to three
+// levels) that grows from start to end, flickers, fades and pauses, then
+// comes again (the same bolt every time unless randomEachStrike). It is drawn
+// as quads in three meshes: the glow's segments and caps into a glow target
+// composited over the picture by blendMode, then the core through the same
+// target. Without a link of its own it draws with our program
+// kLightningProgram.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "objects/particle_generators.h"
-#include "params/scene_time.h"
+#include "objects/sprite_geometry.h"
 #include "params/media_param.h"
+#include "params/scene_time.h"
 #include "params/scaled_integer.h"
 #include "platform/gfxutil/vector.h"
 
 namespace lumivane {
+
+inline constexpr std::int64_t kLightningProgram = 708;
+// What a document may ask of a bolt: the main chain's midpoint passes (2^13
+// nodes) and the branches of each level. The core mesh holds every segment
+// plus two caps per chain within 16-bit indices; branches past that are left
+// out. Each cap is said once with diagnostics on.
+inline constexpr std::uint32_t kMaxSubdivisions = 12;
+inline constexpr std::uint32_t kMaxBranches = 256;
+inline constexpr std::uint32_t kMaxBoltQuads = kQuadsPerBatch;
 
 // One point of a bolt chain; `branch` is the chain that grows from it.
 struct LightningNode {
@@ -55,6 +72,26 @@ class DS_LightningGN : public DS_StringGenerator {
 
     DS_LightningGN();
 
+    std::unique_ptr<DS_TexParticleGenerator> Clone() const override;
+    // Back to the start of a cycle, with the same bolt.
+    void Restart() override;
+    // The images and effect, the bolt, the first pause and delay, three meshes.
+    void InitObject(DS_ParticlesObj& target) override;
+    // The strike cycle (a new bolt, pause and delay when it ends), then the
+    // quads of the bolt at the cycle's visibility.
+    void UpdateObject(SceneTime time, DS_ParticlesObj& target) override;
+    // Glow into the target, composited by blendMode; then the core.
+    void DrawObject(DS_ABRender& render, DS_ParticlesObj& target) override;
+
+    // Makes `tree` afresh (from `seed` unless randomEachStrike).
+    void GenerateBolt();
+    // The visibility at the current timer of a point with strike parameter
+    // x: 0 in the delay and the pause, a front running from x = 1 to 0 while
+    // growing, the flicker, then the fade. Finite for every duration.
+    float Alpha(float x) const;
+    // Writes the quads of `tree` into the object's three meshes.
+    void BuildGeometry(DS_ParticlesObj& target) const;
+
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {
         io.Param("coreWidth", self.coreWidth);
@@ -85,6 +122,9 @@ class DS_LightningGN : public DS_StringGenerator {
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
     void VisitFields(FieldVisitor& visitor, const char* key) override;
+
+  private:
+    void DrawPauseAndDelay();
 };
 
 }  // namespace lumivane

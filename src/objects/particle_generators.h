@@ -12,9 +12,23 @@
 #include "params/media_color.h"
 #include "params/media_param.h"
 #include "params/scaled_integer.h"
+#include "params/scene_time.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/resources.h"
 #include "platform/gfxutil/vector.h"
 
 namespace lumivane {
+
+class DS_ABRender;
+class DS_ParticlesObj;
+struct RenderTargetRecord;
+
+// The first picture of one image of a generator, with the image's size.
+struct GeneratorImage {
+    gfx::Texture texture;  // empty when the link resolves to nothing
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
 
 class DS_ParticleGenerator : public DS_ABObj_Constructor {
   public:
@@ -46,6 +60,28 @@ class DS_TexParticleGenerator : public DS_ParticleGenerator {
     // How the glow is composited: 0 plain, 1 screen, 2 colour dodge, 3 sum.
     MediaParamT<std::int32_t> blendMode{0};
 
+    // Run time: the resolved images, the effect, the glow target (owned by
+    // the document resources, named by targetId) and the object served.
+    std::vector<GeneratorImage> textures;
+    gfx::Effect effect;
+    RenderTargetRecord* glowTarget = nullptr;
+    Guid targetId = Guid::New();
+    ds_string targetName;
+    std::uint8_t targetFlag = 1;
+    DS_ParticlesObj* object = nullptr;
+
+    // A DS_ParticlesObj with a copy of this item; null without Clone.
+    std::unique_ptr<DS_ABObj> CreateObject() override;
+    // A copy of the whole item for its runtime object; null at this level.
+    virtual std::unique_ptr<DS_TexParticleGenerator> Clone() const;
+    // Remembers the object and resolves the images and the effect (else the
+    // class's own program).
+    virtual void InitObject(DS_ParticlesObj& target);
+    virtual void UpdateObject(SceneTime time, DS_ParticlesObj& target);
+    virtual void DrawObject(DS_ABRender& render, DS_ParticlesObj& target);
+    // Screen and colour dodge read the picture drawn so far.
+    bool NeedsSourceCopy() const { return blendMode.value == 1 || blendMode.value == 2; }
+
     template <class Io, class Self>
     static void Transfer(Io& io, Self& self) {
         io.List("textureSet", self.textureSet,
@@ -68,6 +104,13 @@ class DS_TexParticleGenerator : public DS_ParticleGenerator {
     }
     DS_TexParticleGenerator(const DS_TexParticleGenerator&) = default;
     DS_TexParticleGenerator& operator=(const DS_TexParticleGenerator&) = default;
+
+    // Our program for this class in the shared module, which is also the
+    // default link of new items.
+    void SetOwnProgram(std::int64_t id);
+
+  private:
+    std::int64_t ownProgram_ = 0;  // 0: none
 };
 
 class DS_StringGenerator : public DS_TexParticleGenerator {

@@ -1,4 +1,4 @@
-// The sample scenes of the sprite fields, rendered as `lumivane-scene render`
+// The sample scenes of the sprite fields and effect sprites, rendered as `lumivane-scene render`
 // renders them: every slide draws and its sprites move. The frames and a
 // contact sheet of each scene stay in LUMIVANE_SAMPLE_RENDERS for a look.
 
@@ -31,7 +31,7 @@ struct SampleCase {
 // Frames 31 s apart from 2 s: the first slide twice, then (for scenes of two
 // slides of 60 s without fades) the second one twice.
 TEST(SampleScenes, EverySlideDrawsAndMoves) {
-    const SampleCase cases[] = {{"sky", 2}, {"garden", 1}, {"weather", 2}};
+    const SampleCase cases[] = {{"sky", 2}, {"garden", 1}, {"weather", 2}, {"tower", 1}};
     for (const SampleCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> document =
