@@ -19,6 +19,10 @@ gives the same bytes.
   709.png the explosion's colour ramp (our own id): from the cool rim (left,
           dark red smoke, transparent at the very edge) to the hot core (right,
           white-yellow), 256 x 4
+  71.png  the clock's dial: an ivory face in a dark bronze rim with hour and
+          minute marks, transparent outside the rim, 256 x 256
+  72.png  the clock's hands: a dark blue bar (the clock squeezes it to a hand's
+          width), its tip at the top row tapering out, 16 x 128
 """
 import math
 import os
@@ -230,6 +234,65 @@ def explosion_ramp():
     write_png(os.path.join(HERE, "709.png"), width, height, [row] * height, alpha=True)
 
 
+def clock_dial():
+    size = 256
+    c = (size - 1) / 2
+    face, rim, mark = (236, 228, 206), (70, 52, 34), (40, 36, 44)
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            # Four samples per pixel smooth the rim and the marks.
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in (0.25, 0.75):
+                for sx in (0.25, 0.75):
+                    dx, dy = x + sx - 0.5 - c, y + sy - 0.5 - c
+                    r = math.hypot(dx, dy) / c
+                    if r > 1.0:
+                        continue
+                    colour = face
+                    if r > 0.9:
+                        colour = rim
+                    else:
+                        # Clockwise from twelve o'clock.
+                        turn = (math.atan2(dx, -dy) / (2 * math.pi)) % 1.0
+                        hours = turn * 12
+                        minutes = turn * 60
+                        near_hour = abs(hours - round(hours)) * 2 * math.pi * r / 12 * c
+                        near_minute = abs(minutes - round(minutes)) * 2 * math.pi * r / 60 * c
+                        if 0.7 < r < 0.86 and near_hour < 3.2:
+                            colour = mark
+                        elif 0.8 < r < 0.86 and near_minute < 1.0:
+                            colour = mark
+                        elif r < 0.05:
+                            colour = mark
+                        else:
+                            # A faint shading towards the rim.
+                            colour = mix(face, (214, 204, 178), r ** 3)
+                    for i in range(3):
+                        acc[i] += colour[i] / 4
+                    acc[3] += 255 / 4
+            row.extend(int(round(v)) for v in acc)
+        rows.append(row)
+    write_png(os.path.join(HERE, "71.png"), size, size, rows, alpha=True)
+
+
+def clock_hands():
+    width, height = 16, 128
+    rows = []
+    for y in range(height):
+        # Full width below the tip; the top eighth tapers to a point.
+        t = y / (height * 0.125)
+        half = (width / 2) * min(1.0, t)
+        row = []
+        for x in range(width):
+            d = abs(x + 0.5 - width / 2)
+            alpha = min(1.0, max(0.0, half - d + 0.5))
+            row.extend((28, 34, 64, int(round(255 * alpha))))
+        rows.append(row)
+    write_png(os.path.join(HERE, "72.png"), width, height, rows, alpha=True)
+
+
 if __name__ == "__main__":
     default_picture()
     default_border()
@@ -240,3 +303,5 @@ if __name__ == "__main__":
     arc_picture("95.png", 2, 1.2, 4.0, 3.0, 95)
     arc_picture("98.png", 1, 3.0, 7.0, 2.0, 98)
     explosion_ramp()
+    clock_dial()
+    clock_hands()

@@ -119,6 +119,12 @@ TextureInfo ResourceCache::LoadTextureBytes(std::span<const std::uint8_t> bytes)
 }
 
 LoadedMesh ResourceCache::LoadMesh(const ResourceEntry& entry, std::uint32_t vertexSize) {
+    // An entry of no module that carries its bytes or names its file is
+    // loaded from those: the program's own resources hold no meshes.
+    if (entry.module.empty() && (!entry.data.empty() || !entry.name.empty())) {
+        return entry.data.empty() ? LoadMeshFile(entry.name, vertexSize)
+                                  : LoadMeshBytes(entry.data, vertexSize);
+    }
     std::vector<LoadedMesh>& cached = moduleMeshes_[entry.id];
     if (!cached.empty()) {
         return cached.front();

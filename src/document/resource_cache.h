@@ -59,8 +59,10 @@ public:
     TextureInfo LoadTextureFile(const ds_string& path);
     TextureInfo LoadTextureBytes(std::span<const std::uint8_t> bytes);
 
-    // Only 32-byte vertices are made. Meshes of a module are cached by the
-    // resource id alone (a failed load is tried again); meshes from bytes or
+    // Only 32-byte vertices are made. An entry of no module loads from its
+    // own bytes, else its file; other entries from their module, cached by
+    // the resource id alone (a failed load is tried again), or when the
+    // module is not found from their bytes or file. Meshes from bytes or
     // files are made anew each time.
     LoadedMesh LoadMesh(const ResourceEntry& entry, std::uint32_t vertexSize);
     LoadedMesh LoadMeshBytes(std::span<const std::uint8_t> bytes, std::uint32_t vertexSize);

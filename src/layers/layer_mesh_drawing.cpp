@@ -234,7 +234,7 @@ void DS_2D_Light::DrawSpriteArray(const RenderMesh& mesh, const gfx::Texture& fr
 
 void DS_2D_Light::DrawMeshInstances(const MeshBatch& batch) {
     gfx::Device* device = DrawingDevice();
-    if (device == nullptr) {
+    if (device == nullptr || !batch.mesh.vertices || !batch.mesh.indices) {
         return;
     }
     const SceneView& view = CurrentSceneView();
@@ -291,7 +291,7 @@ void DS_2D_Light::DrawMesh(const MeshObject& object) {
 
 void DS_2D_Light::DrawMeshInstancesTwoSided(const MeshBatch& batch) {
     gfx::Device* device = DrawingDevice();
-    if (device == nullptr) {
+    if (device == nullptr || !batch.mesh.vertices || !batch.mesh.indices) {
         return;
     }
     const SceneView& view = CurrentSceneView();

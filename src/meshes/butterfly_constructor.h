@@ -38,6 +38,17 @@ class DS_ButterflyConstructor : public DS_3D_Obj_Ctrl {
         });
     }
 
+    // Batch 0 the body (bodyTexture, bodyMesh), batch 1 the wings (texture,
+    // mesh), blended.
+    void BuildBatches(std::vector<NodeBatch>& batches) override;
+    // Each instance's body into batch 0, its wings into batch 1.
+    void LinkInstances(const std::vector<std::unique_ptr<FrameNode>>& instances,
+                       std::vector<NodeBatch>& batches) override;
+    // The body (turned a quarter about y, half size) moved by an AC_Butterfly,
+    // with two wing nodes (scaled by wingScale) as its children.
+    std::unique_ptr<FrameNode> CreateInstance() override;
+    std::unique_ptr<DS_3D_Obj_Ctrl> Clone() const override;
+
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
     void VisitFields(FieldVisitor& visitor, const char* key) override;

@@ -4,6 +4,7 @@
 // of copies, and the motion settings that all copies share.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -76,6 +77,10 @@ class DS_3D_in_2D_array_Constructor : public DS_ABObj_Constructor {
     }
 
     DS_3D_in_2D_array_Constructor() = default;
+    DS_3D_in_2D_array_Constructor(const DS_3D_in_2D_array_Constructor&) = default;
+
+    // A DS_3D_in_2D_array working on a deep copy of this constructor.
+    std::unique_ptr<DS_ABObj> CreateObject() override;
 
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;

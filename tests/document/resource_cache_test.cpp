@@ -166,5 +166,38 @@ TEST_F(MeshesResourceCache, MeshesOfAModuleAreSharedByIdAndBytesMakeTheirOwn) {
     EXPECT_FALSE(cache.LoadMeshBytes(Bytes("xof 0302txt 0032\nMesh {"), 32).vertexBuffer);
 }
 
+// Entries of no module, as a scene document carries its meshes: embedded
+// bytes or a file on disk load from those, even when the program's own
+// resources hold a mesh under the same id.
+TEST_F(MeshesResourceCache, EntriesOfNoModuleLoadTheirOwnBytesOrFile) {
+    static const ByteVector kOwnGrid = Bytes(GridMesh(1, 1));
+    static const ModuleResource kOwn[] = {{0, ResourceType::Picture, kOwnGrid}};
+    const ByteVector grid = Bytes(GridMesh(3, 2));
+    const fs::path file =
+        fs::temp_directory_path() / ("lumivane-mesh-" + std::to_string(::getpid()) + ".x");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(grid.data()),
+                                                static_cast<std::streamsize>(grid.size()));
+    const ds_string path = FromUtf8(file.string());
+    SetOwnResources(kOwn);
+    struct Case {
+        const char* name;
+        ResourceEntry entry;
+    };
+    const Case cases[] = {
+        {"embedded bytes", Entry(0, u"", u"leaf.x", grid)},
+        {"embedded bytes without a name", Entry(0, u"", u"", grid)},
+        {"a file on disk", Entry(0, u"", path)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoadedMesh mesh = cache.LoadMesh(c.entry, 32);
+        ASSERT_TRUE(mesh.vertexBuffer);
+        EXPECT_EQ(mesh.faceCount, 12u) << "the entry's own 3 x 2 grid, not the program's";
+    }
+    SetOwnResources({});
+    fs::remove(file);
+    EXPECT_FALSE(cache.LoadMesh(Entry(0, u"", path), 32).vertexBuffer) << "a file gone: nothing";
+}
+
 }  // namespace
 }  // namespace lumivane
