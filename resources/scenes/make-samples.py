@@ -15,6 +15,9 @@ default/make-pictures.py.
   tower/     Night over a valley with two coil towers: an arc crackles between
              their domes, branching lightning strikes from the clouds, a
              firework bursts above, and a caption fades in and out.
+  autumn/    The 3D objects: butterflies over an autumn meadow, a clock on the
+             garden tower showing the local time, and leaves tumbling down (a
+             leaf model of our own, leaf.x, embedded in the document).
 
 The tower's picture scale is fixed: its items are placed in the picture's
 pixels, so previews draw only the other scenes small.
@@ -34,6 +37,10 @@ _spec = importlib.util.spec_from_file_location(
     "default_pictures", os.path.join(HERE, "default", "make-pictures.py"))
 pictures = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(pictures)
+_spec = importlib.util.spec_from_file_location(
+    "shared_meshes", os.path.join(HERE, "..", "common", "make-meshes.py"))
+meshes = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(meshes)
 
 Canvas, clamp, hash01, mix, noise1, ramp, ridge, smooth = (
     pictures.Canvas, pictures.clamp, pictures.hash01, pictures.mix, pictures.noise1,
@@ -262,6 +269,36 @@ def bolt_cap(u, v, frame):
 # ---- Backgrounds (1920 x 1080) --------------------------------------------------------
 
 
+WING_OUTLINE = [(0, 16), (8, 24), (20, 30), (34, 30), (44, 24), (46, 14), (40, 6), (30, 2),
+                (34, -6), (34, -16), (28, -25), (18, -29), (8, -24), (2, -14), (0, -6)]
+
+
+def outline_distance(x, z):
+    """The distance from (x, z) to the wing's outline."""
+    best = 1e9
+    for (ax, az), (bx, bz) in zip(WING_OUTLINE, WING_OUTLINE[1:] + WING_OUTLINE[:1]):
+        dx, dz = bx - ax, bz - az
+        t = clamp(((x - ax) * dx + (z - az) * dz) / (dx * dx + dz * dz))
+        best = min(best, math.hypot(x - ax - t * dx, z - az - t * dz))
+    return best
+
+
+def wing(u, v, frame):
+    # The wing model's mapping: x = 50 u from the hinge, z = 30 - 60 v from the
+    # nose's side. Orange between black veins, a black border with white spots.
+    x, z = 50 * u, 30 - 60 * v
+    edge = outline_distance(x, z)
+    angle = math.atan2(z - 2, x + 4)
+    vein = abs(math.sin(angle * 7)) < 0.12 and math.hypot(x, z - 2) > 8
+    if edge < 4.5:
+        spot = edge > 1.6 and abs(math.sin(math.atan2(z - 2, x - 16) * 9)) > 0.82
+        return (245, 240, 225, 1.0) if spot else (22, 16, 14, 1.0)
+    if vein:
+        return (30, 20, 16, 1.0)
+    glow = clamp(1 - math.hypot(x - 14, z - 4) / 40)
+    return mix((214, 96, 20), (250, 170, 50), glow) + (1.0,)
+
+
 def dusk(width, height):
     c = Canvas(width, height)
 
@@ -395,6 +432,76 @@ def tower(width, height):
         pictures.stone(c, cx, top, 46, 30, (120, 124, 140))
         c.glow(cx, top, 120, 90, (120, 150, 255), 0.25)
     return c
+
+
+# The clock's place on the tower: centre and the recess's radius in pixels of
+# a 1920 x 1080 picture.
+CLOCK = (1536, 356, 165)
+
+
+def autumn(width, height):
+    c = Canvas(width, height)
+    k = width / 1920
+    cx, cy, cr = CLOCK[0] * k, CLOCK[1] * k, CLOCK[2] * k
+
+    def colour_at(x, y, u, v):
+        # The tower, with the round recess the clock hangs in.
+        if 0.7 < u < 0.9 and v > 0.1 - 0.02 * math.cos((u - 0.8) * 30):
+            d = math.hypot(x - cx, y - cy)
+            if d < cr:
+                return mix((60, 48, 40), (96, 80, 66), d / cr)
+            course = int(v * 36)
+            brick = ((u * 40 + 0.5 * (course % 2)) % 1 < 0.94) and (v * 36 % 1 < 0.9)
+            stone = mix((150, 126, 100), (176, 150, 118), noise1(u * 70 + course * 3.1, 61))
+            return stone if brick else (110, 92, 76)
+        meadow = 0.62 + 0.02 * ridge(u * 1.1, 63)
+        if v > meadow:
+            t = (v - meadow) / (1 - meadow)
+            grass = ramp([(0, (150, 150, 60)), (1, (84, 100, 40))], t)
+            # Flowers: small dots scattered over the meadow.
+            fx, fy = u * 90, v * 50 / (0.3 + t)
+            if hash01(int(fx), int(fy), 64) > 0.93 and math.hypot(fx % 1 - 0.5, fy % 1 - 0.5) < 0.22:
+                return (230, 200, 60) if hash01(int(fx), int(fy), 65) > 0.5 else (240, 240, 230)
+            return mix(grass, (170, 160, 70), 0.3 * noise1(u * 40 + v * 25, 66))
+        # A row of autumn trees along the meadow's edge.
+        # Each tree's crown is a round top of its own height.
+        tree = int(u * 11)
+        across = (u * 11) % 1 - 0.5
+        height_of = 0.12 + 0.08 * hash01(tree, 0, 67)
+        crowns = meadow - 0.1 - height_of * math.sqrt(max(0.0, 1 - 4 * across * across))
+        if v > crowns and v > meadow - 0.3:
+            leaves = ramp([(0, (200, 90, 30)), (0.5, (220, 150, 40)), (1, (150, 60, 30))],
+                          noise1(u * 24 + v * 9, 68))
+            if abs(across) < 0.03 and v > meadow - 0.12:
+                return (70, 50, 36)  # the trunk below the crown
+            return mix(leaves, (90, 50, 30), clamp((v - crowns) / 0.4))
+        sky = ramp([(0, (104, 150, 206)), (1, (236, 220, 190))], v / 0.55)
+        return mix(sky, (255, 250, 235), 0.5 * clamp(1 - math.hypot((u - 0.3) * 1.8, v - 0.18) / 0.3))
+
+    c.fill(colour_at)
+    return c
+
+
+def leaf_model(path):
+    """A leaf 40 long and 18 wide, cupped about its midrib, as an .x file;
+    u along it, v across."""
+    lengthwise, across = 10, 4
+    positions, uvs, faces = [], [], []
+    for i in range(lengthwise + 1):
+        t = i / lengthwise
+        half = 9 * math.sin(math.pi * t) ** 0.8
+        for j in range(across + 1):
+            s = 2 * j / across - 1
+            positions.append((40 * t - 20, s * half, 3 * s * s - 1.5 * math.sin(math.pi * t)))
+            uvs.append((0.04 + 0.92 * t, 0.5 + 0.5 * s))
+    for i in range(lengthwise):
+        for j in range(across):
+            a = i * (across + 1) + j
+            b = a + across + 1
+            for face in ((a, b, a + 1), (a + 1, b, b + 1)):
+                if len({positions[n] for n in face}) == 3:
+                    faces.append(meshes.facing(positions, face, (0.0, 0.0, -1.0)))
+    meshes.write_x(path, "Leaf", positions, uvs, faces)
 
 
 # ---- Scene documents (the JSON of docs/scene-json.md) ---------------------------------
@@ -611,6 +718,40 @@ def tower_slides():
     return [slide("Tower", "tower.jpg", objects)]
 
 
+def entry(name):
+    return {"file": name}
+
+
+def models(cls, name, area, count, size, own, texture=None):
+    """A 3D object control: the shared level with the count, size and the
+    picture of the batch it feeds, over the view level's area."""
+    shared = {"class": "DS_3D_Obj_Ctrl", "version": 1, "count": count, "size": size,
+              "base": view(name, area)}
+    if texture is not None:
+        shared["texture"] = link(texture)
+    section = {"class": cls}
+    section.update(own)
+    section["base"] = shared
+    return section
+
+
+def autumn_slides():
+    x, y, _ = CLOCK
+    objects = [
+        models("DS_ButterflyConstructor", "Butterflies", (0.04, 0.66, 0.45, 0.85), 8, 170,
+               {}, texture="wing.png"),
+        {"class": "DS_3D_in_2D_array_Constructor", "count": 36,
+         "mesh": entry("leaf.x"), "texture": entry("leaf3d.png"),
+         "leafSize": 64, "fallSpeed": 20, "sway": 40, "swayRate": 40, "spin": 30,
+         "fallAngle": 280,
+         "base": {"class": "DS_ABObj_Constructor", "version": 1, "name": "Falling leaves"}},
+        models("DS_ClockConstructor", "Tower clock", (0, 1, 0, 1), 1, 300,
+               {"clockRect": {"left": 0, "right": 0, "top": 0, "bottom": 0,
+                              "extraA": x, "extraB": y}}),
+    ]
+    return [slide("Autumn", "autumn.jpg", objects, show=120)]
+
+
 SCENES = {
     "sky": {"backgrounds": {"dusk.jpg": dusk, "night.jpg": night},
             "sprites": {"bird.png": (bird, 64, 48, 4), "ray.png": (ray, 64, 256, 1),
@@ -631,6 +772,10 @@ SCENES = {
               "sprites": {"core.png": (bolt_core, 64, 16, 1), "glow.png": (bolt_glow, 64, 32, 1),
                           "cap.png": (bolt_cap, 32, 32, 1)},
               "slides": tower_slides, "fixed_scale": True},
+    "autumn": {"backgrounds": {"autumn.jpg": autumn},
+               "sprites": {"wing.png": (wing, 128, 128, 1), "leaf3d.png": (leaf, 64, 32, 1)},
+               "models": {"leaf.x": leaf_model},
+               "slides": autumn_slides},
 }
 
 
@@ -652,7 +797,11 @@ def main():
             strip = Sprite(frame_width, frame_height, frames)
             strip.paint(draw)
             strip.write(os.path.join(folder, picture))
-        files = list(scene["backgrounds"]) + list(scene["sprites"])
+        for model, write in scene.get("models", {}).items():
+            write(os.path.join(folder, model))
+        # The drifting leaves carry their picture in their own entry.
+        files = [name for name in list(scene["backgrounds"]) + list(scene["sprites"])
+                 if name != "leaf3d.png"]
         with open(os.path.join(folder, "scene.json"), "w") as f:
             json.dump(document(folder, scene["slides"](), files), f, indent=2)
             f.write("\n")

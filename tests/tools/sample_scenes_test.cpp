@@ -1,5 +1,6 @@
-// The sample scenes of the sprite fields and effect sprites, rendered as `lumivane-scene render`
-// renders them: every slide draws and its sprites move. The frames and a
+// The sample scenes of the sprite fields, effect sprites and 3D objects,
+// rendered as `lumivane-scene render` renders them: every slide draws and its
+// objects move. The frames and a
 // contact sheet of each scene stay in LUMIVANE_SAMPLE_RENDERS for a look.
 
 #include <gtest/gtest.h>
@@ -31,7 +32,8 @@ struct SampleCase {
 // Frames 31 s apart from 2 s: the first slide twice, then (for scenes of two
 // slides of 60 s without fades) the second one twice.
 TEST(SampleScenes, EverySlideDrawsAndMoves) {
-    const SampleCase cases[] = {{"sky", 2}, {"garden", 1}, {"weather", 2}, {"tower", 1}};
+    const SampleCase cases[] = {{"sky", 2}, {"garden", 1}, {"weather", 2}, {"tower", 1},
+                                {"autumn", 1}};
     for (const SampleCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> document =
@@ -57,7 +59,7 @@ TEST(SampleScenes, EverySlideDrawsAndMoves) {
             frames.push_back(
                 ReadBytes(options.outDir / ("frame-000" + std::to_string(i) + ".png")));
         }
-        EXPECT_NE(frames[0], frames[1]) << "the first slide's sprites move";
+        EXPECT_NE(frames[0], frames[1]) << "the first slide's objects move";
         EXPECT_NE(frames[2], frames[3]) << "and the last slide's";
         if (c.slides == 2) {
             EXPECT_NE(frames[1], frames[2]) << "the second slide shows";
