@@ -82,11 +82,11 @@ void DS_SreamAnim::Animate(FrameNode&) {
         y += dy;
     }
 
-    // A new sway now and then: 100 / swayRate in floats, so a rate of 0 (an
-    // infinite wait) never decides.
+    // A new sway now and then: after 100 / swayRate (a float quotient) of
+    // waiting; a rate of 0 waits for ever.
     const float waited =
         static_cast<float>(now - lastChange) * static_cast<float>(p.fallSpeed.value) * 0.1f;
-    if (waited > 100.0f / static_cast<float>(p.swayRate.value)) {
+    if (p.swayRate.value != 0 && waited > 100.0f / static_cast<float>(p.swayRate.value)) {
         lastChange = now;
         if (SceneRand() % 2 != 0) {
             wobble = SceneRandRange(-1, 1);
