@@ -90,10 +90,9 @@ void BM_MeshObjectsOnNullDevice(benchmark::State& state) {
         }
         allocations += bench::AllocationCount() - before;
         state.PauseTiming();
-        draws += static_cast<std::uint64_t>(
-            std::count_if(device.calls().begin(), device.calls().end(), [](const std::string& call) {
-                return call.starts_with("drawIndexedPrimitive");
-            }));
+        draws += static_cast<std::uint64_t>(std::count_if(
+            device.calls().begin(), device.calls().end(),
+            [](const std::string& call) { return call.starts_with("drawIndexedPrimitive"); }));
         device.clearCalls();
         state.ResumeTiming();
     }

@@ -24,6 +24,16 @@ struct AreaOverlayQuad {
     std::array<ColoredVertex, 4> corners{};
 };
 
+// The overlay of an area's corners (in strip order, as TexturedQuad holds
+// them), in 0x88000000.
+inline AreaOverlayQuad OverlayQuadOf(const TexturedQuad& area) {
+    AreaOverlayQuad quad;
+    for (std::size_t i = 0; i < quad.corners.size(); ++i) {
+        quad.corners[i] = ColoredVertex{area[i].x, area[i].y, area[i].z, 0x88000000};
+    }
+    return quad;
+}
+
 // A textured quad drawn with a texture-factor alpha.
 struct PulsingQuad {
     Matrix world = Matrix::identity();

@@ -55,13 +55,7 @@ DS_3D_in_2D_array_Constructor& DS_3D_in_2D_array::owner() const {
 }
 
 void DS_3D_in_2D_array::Resize(std::uint32_t n) {
-    if (n > kMaxMeshInstances) {
-        if (DiagnosticsEnabled()) {
-            Diagnose("drifting array \"" + ToUtf8(owner().name) + "\": " + std::to_string(n) +
-                     " copies asked for, " + std::to_string(kMaxMeshInstances) + " shown");
-        }
-        n = kMaxMeshInstances;
-    }
+    n = CapMeshInstances(n, owner().name);
     batch_.ClearNodes();
     auto& children = part_.children;
     while (children.size() < n) {

@@ -25,6 +25,14 @@ bool DS_3D_Obj_Ctrl::OverlayFlag(std::int32_t) const {
     return false;
 }
 
+std::uint32_t CapMeshInstances(std::uint32_t n, const ds_string& itemName) {
+    if (n > kMaxMeshInstances && DiagnosticsEnabled()) {
+        Diagnose("3D object \"" + ToUtf8(itemName) + "\": " + std::to_string(n) + " asked for, " +
+                 std::to_string(kMaxMeshInstances) + " shown");
+    }
+    return std::min(n, kMaxMeshInstances);
+}
+
 DS_3DObjArray::DS_3DObjArray(std::unique_ptr<DS_3D_Obj_Ctrl> control)
     : DS_ABObj(std::move(control)) {
     DS_3D_Obj_Ctrl& c = this->control();
@@ -47,13 +55,7 @@ DS_3D_Obj_Ctrl& DS_3DObjArray::control() const {
 }
 
 void DS_3DObjArray::Resize(std::uint32_t n) {
-    if (n > kMaxMeshInstances) {
-        if (DiagnosticsEnabled()) {
-            Diagnose("3D object \"" + ToUtf8(control().name) + "\": " + std::to_string(n) +
-                     " instances asked for, " + std::to_string(kMaxMeshInstances) + " shown");
-        }
-        n = kMaxMeshInstances;
-    }
+    n = CapMeshInstances(n, control().name);
     // The batches' links may point into trees about to go.
     for (NodeBatch& batch : batches_) {
         batch.ClearNodes();
@@ -78,10 +80,7 @@ void DS_3DObjArray::Draw(DS_ABRender& render) {
 void DS_3DObjArray::DrawOverlay(DS_ABRender& render, std::int32_t flag) {
     AreaQuad area;
     control().GetAreaQuad(area);
-    AreaOverlayQuad quad;
-    for (std::size_t i = 0; i < quad.corners.size(); ++i) {
-        quad.corners[i] = ColoredVertex{area[i].x, area[i].y, area[i].z, 0x88000000};
-    }
+    const AreaOverlayQuad quad = OverlayQuadOf(area);
     // The clock's square is drawn with steady handles.
     render.DrawAreaOverlay(quad, flag != 0, control().OverlayFlag(flag));
 }

@@ -19,6 +19,8 @@ struct NodeBatch;
 // The most instances one control shows; a document asking for more gets
 // this many (a diagnostic says so).
 inline constexpr std::uint32_t kMaxMeshInstances = 10'000;
+// n, at most kMaxMeshInstances; a diagnostic names the item that asked for more.
+std::uint32_t CapMeshInstances(std::uint32_t n, const ds_string& itemName);
 
 class DS_3D_Obj_Ctrl : public DS_ViewObjCtrl {
   public:

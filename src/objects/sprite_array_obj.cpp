@@ -67,10 +67,7 @@ void DS_SpriteArrayObj::Draw(DS_ABRender& render) {
 void DS_SpriteArrayObj::DrawOverlay(DS_ABRender& render, std::int32_t flag) {
     AreaQuad area;
     owner().GetAreaQuad(area);
-    AreaOverlayQuad quad;
-    for (std::size_t i = 0; i < quad.corners.size(); ++i) {
-        quad.corners[i] = ColoredVertex{area[i].x, area[i].y, area[i].z, 0x88000000};
-    }
+    const AreaOverlayQuad quad = OverlayQuadOf(area);
     render.DrawAreaOverlay(quad, flag != 0, overlayStyle != 0);
 }
 
