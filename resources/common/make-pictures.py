@@ -9,6 +9,9 @@ gives the same bytes.
           red and green independent, around 0.5, 256 x 256
   89.png  the water surface's bump map: the slopes of a tileable field of round
           ripples, red along x and green along y, 0.5 for flat, 256 x 256
+  40.png  the matrix code's glyph strip: 18 white glyphs of strokes with
+          alpha, one above the other in bands of 512 / 18 rows (the layer
+          divides the strip into height / width + 2 bands), 32 x 512
   93.png  the flame pattern: tongues of flame with alpha, brightness (the position
           on the fire's colour ramp) highest low in the flames, 256 x 256
   95.png  the discharge's arc: two thin jagged filaments of white light with a
@@ -293,6 +296,46 @@ def clock_hands():
     write_png(os.path.join(HERE, "72.png"), width, height, rows, alpha=True)
 
 
+def segment_distance(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - ax - t * dx, py - ay - t * dy)
+
+
+def glyph_strip():
+    width, height, bands = 32, 512, 18
+    band = height / bands
+    state = 40
+    strokes = []
+    for _ in range(bands):
+        # Three to five strokes between points of a 3 x 4 lattice, no dots.
+        glyph = []
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        for _ in range(3 + state % 3):
+            while True:
+                state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+                a, b = state % 12, (state >> 8) % 12
+                if a != b:
+                    break
+            glyph.append(((a % 3), (a // 3), (b % 3), (b // 3)))
+        strokes.append(glyph)
+    rows = []
+    for y in range(height):
+        k = min(int(y / band), bands - 1)
+        top = k * band
+        row = []
+        for x in range(width):
+            px, py = x + 0.5, y + 0.5
+            # The lattice fills the cell inside a margin of 6 by 4 pixels.
+            near = min(segment_distance(px, py, 7 + ax * 9, top + 4 + ay * (band - 8) / 3,
+                                        7 + bx * 9, top + 4 + by * (band - 8) / 3)
+                       for ax, ay, bx, by in strokes[k])
+            alpha = max(0.0, min(1.0, 2.2 - near))
+            row.extend((255, 255, 255, int(round(255 * alpha))))
+        rows.append(row)
+    write_png(os.path.join(HERE, "40.png"), width, height, rows, alpha=True)
+
+
 if __name__ == "__main__":
     default_picture()
     default_border()
@@ -305,3 +348,4 @@ if __name__ == "__main__":
     explosion_ramp()
     clock_dial()
     clock_hands()
+    glyph_strip()

@@ -7,6 +7,7 @@
 
 #include "document/document_resources.h"
 #include "document/scene_services.h"
+#include "layers/layer_device.h"
 #include "layers/stage_states.h"
 #include "objects/ab_obj.h"
 #include "params/function_controls.h"
@@ -19,12 +20,6 @@ namespace {
 
 gfx::Device* Device() {
     return CurrentSceneServices().device;
-}
-
-// A device that can draw now: installed and not lost.
-gfx::Device* DrawingDevice() {
-    gfx::Device* device = Device();
-    return device != nullptr && device->status() == gfx::DeviceStatus::Ok ? device : nullptr;
 }
 
 }  // namespace
@@ -113,7 +108,7 @@ void DS_2D_Light::PopTarget() {
 }
 
 void DS_2D_Light::BeginOffscreen() {
-    gfx::Device* device = DrawingDevice();
+    gfx::Device* device = LayerDrawingDevice();
     if (device == nullptr || !EnsureTargets()) {
         return;  // effects read the picture and everything goes to the back buffer
     }
@@ -124,7 +119,7 @@ void DS_2D_Light::BeginOffscreen() {
 }
 
 gfx::Texture DS_2D_Light::SwapTargets() {
-    gfx::Device* device = DrawingDevice();
+    gfx::Device* device = LayerDrawingDevice();
     if (device == nullptr || !offscreen_) {
         return pictureTexture;
     }
@@ -132,7 +127,7 @@ gfx::Texture DS_2D_Light::SwapTargets() {
 }
 
 RenderTargetPair& DS_2D_Light::EndOffscreen(bool clear) {
-    gfx::Device* device = DrawingDevice();
+    gfx::Device* device = LayerDrawingDevice();
     if (device == nullptr || !offscreen_) {
         return targets;
     }
@@ -256,7 +251,7 @@ void DS_2D_Light::RenewTargets(const gfx::Device& device) {
 }
 
 bool DS_2D_Light::EnsureTargets() {
-    gfx::Device* device = DrawingDevice();
+    gfx::Device* device = LayerDrawingDevice();
     if (targets.valid() || targetsFailed_ || device == nullptr) {
         return targets.valid();
     }
@@ -314,7 +309,7 @@ bool DS_2D_Light::Activate() {
 // ---- Drawing the slide ----------------------------------------------------
 
 void DS_2D_Light::DrawPicture(std::int32_t /*pass*/) {
-    gfx::Device* device = DrawingDevice();
+    gfx::Device* device = LayerDrawingDevice();
     if (device == nullptr) {
         return;
     }
@@ -339,7 +334,7 @@ void DS_2D_Light::DrawPicture(std::int32_t /*pass*/) {
 }
 
 void DS_2D_Light::DrawBorders() {
-    gfx::Device* device = DrawingDevice();
+    gfx::Device* device = LayerDrawingDevice();
     if (device == nullptr) {
         return;
     }
@@ -355,7 +350,7 @@ void DS_2D_Light::DrawBorders() {
 }
 
 void DS_2D_Light::DrawTransition(const ScreenColorQuad& quad) {
-    gfx::Device* device = DrawingDevice();
+    gfx::Device* device = LayerDrawingDevice();
     if (device == nullptr) {
         return;
     }
@@ -373,7 +368,7 @@ void DS_2D_Light::DrawTransition(const ScreenColorQuad& quad) {
 }
 
 void DS_2D_Light::DrawIconLayer(const ScreenTexturedQuad& quad, const gfx::Texture& icons) {
-    gfx::Device* device = DrawingDevice();
+    gfx::Device* device = LayerDrawingDevice();
     if (device == nullptr) {
         return;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The fake underwater layer: the whole slide drawn off-screen and then through
-// an embedded underwater screen effect, so that everything wobbles.
+// an embedded underwater screen effect, without a mask, so that everything
+// wobbles. Without render targets (or without the effect's program) the
+// slide is drawn straight and still. Main thread only.
 
 #include <cstdint>
 
@@ -46,6 +48,15 @@ class FakeUndervater : public DS_2D_Light {
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
     void VisitFields(FieldVisitor& visitor, const char* key) override;
+
+    // The plain layer's resources, then the effect's program (no mask).
+    void InitResources() override;
+    void OnLostDevice() override;
+    // Ends the off-screen drawing through the effect, then the bands.
+    void DrawBorders() override;
+    // The camera and the effect's time.
+    void Update(SceneTime time) override;
+    bool NeedsOffscreen() const override { return true; }
 };
 
 }  // namespace lumivane

@@ -3,20 +3,11 @@
 #include "document/document_resources.h"
 #include "document/scene_services.h"
 #include "layers/quad_mesh.h"
+#include "layers/layer_device.h"
 #include "layers/stage_states.h"
 #include "platform/gfx/device.h"
 
 namespace lumivane {
-
-namespace {
-
-// A device that can draw now: installed and not lost.
-gfx::Device* DrawingDevice() {
-    gfx::Device* device = CurrentSceneServices().device;
-    return device != nullptr && device->status() == gfx::DeviceStatus::Ok ? device : nullptr;
-}
-
-}  // namespace
 
 void DS_FlameLight::Read(DS_IOF_Virtual& ar, std::uint32_t version) {
     ReadItemBody(ar, version, flameTag, *this);
@@ -127,7 +118,7 @@ void DS_FlameLight::DrawFire() {
 }
 
 void DS_FlameLight::DrawBorders() {
-    gfx::Device* device = DrawingDevice();
+    gfx::Device* device = LayerDrawingDevice();
     if (device == nullptr) {
         return;
     }
