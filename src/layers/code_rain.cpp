@@ -64,7 +64,8 @@ void CodeRain::MutationReset() {
         cell &= ~kMutating;
     }
     // The stored count is unsigned: 0 would make "count - 1" endless.
-    const std::uint64_t marks = std::min<std::uint64_t>(mutations > 0 ? mutations - 1 : 0, cells.size());
+    const std::uint64_t marks =
+        std::min<std::uint64_t>(mutations > 0 ? mutations - 1 : 0, cells.size());
     for (std::uint64_t k = 0; k < marks; ++k) {
         const std::uint32_t column = Draw() % columns;
         const std::uint32_t row = Draw() % rows;

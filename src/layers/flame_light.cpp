@@ -2,8 +2,8 @@
 
 #include "document/document_resources.h"
 #include "document/scene_services.h"
-#include "layers/quad_mesh.h"
 #include "layers/layer_device.h"
+#include "layers/quad_mesh.h"
 #include "layers/stage_states.h"
 #include "platform/gfx/device.h"
 

@@ -53,8 +53,8 @@ void GlyphSprites::Resize(gfx::Device* device, std::uint32_t quads) {
 
 bool GlyphSprites::Lock() {
     for (Chunk& chunk : chunks_) {
-        chunk.locked = static_cast<ScreenTexturedVertex*>(
-            chunk.vertices.lock(0, 0, gfx::lockFlags::Discard));
+        chunk.locked =
+            static_cast<ScreenTexturedVertex*>(chunk.vertices.lock(0, 0, gfx::lockFlags::Discard));
         if (chunk.locked == nullptr && chunk.quads > 0) {
             Unlock();
             return false;

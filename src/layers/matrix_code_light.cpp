@@ -43,8 +43,8 @@ void DS_MatrixCodeLight::PushTarget(const gfx::Texture& target, std::int32_t mod
     DS_2D_Light::PushTarget(target, mode);
     if (gfx::Device* device = CurrentSceneServices().device) {
         const gfx::BackBufferDesc desc = device->backBufferDesc();
-        targetScaleX = static_cast<float>(target.levelWidth(0)) /
-                       static_cast<float>(std::max(desc.width, 1u));
+        targetScaleX =
+            static_cast<float>(target.levelWidth(0)) / static_cast<float>(std::max(desc.width, 1u));
         targetScaleY = static_cast<float>(target.levelHeight(0)) /
                        static_cast<float>(std::max(desc.height, 1u));
     }
@@ -193,8 +193,7 @@ std::uint32_t DS_MatrixCodeLight::LayOutGlyphs() {
     const float strength = opacity.result;
     std::uint32_t count = 0;
     EmittedGlyph glyph;
-    while (count < glyphs.capacity() &&
-           rain->Next(fitted.left, fitted.top, half, halfV, glyph)) {
+    while (count < glyphs.capacity() && rain->Next(fitted.left, fitted.top, half, halfV, glyph)) {
         if (locked) {
             const float x = fitted.left + (glyph.x - fitted.left) * sx + tx * sx * rw / pw;
             const float y = fitted.top + (glyph.y - fitted.top) * sy + ty * sy * rh / ph;

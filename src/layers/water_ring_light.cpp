@@ -55,8 +55,7 @@ void DS_WaterRingLight::InitResources() {
     surface.speedFactor = static_cast<float>(waveSpeed.value) * 0.02f + 1.0f;
     surface.strength = static_cast<float>(dropStrength.value) * 0.01f * 0.7f + 0.1f;
     const auto v = static_cast<float>(damping.value);
-    surface.dampingFactor =
-        v < 50 ? v * 0.09f * 0.02f + 0.9f : (v - 50) * 0.009f * 0.02f + 0.99f;
+    surface.dampingFactor = v < 50 ? v * 0.09f * 0.02f + 0.9f : (v - 50) * 0.009f * 0.02f + 0.99f;
     surface.depthFactor = static_cast<float>(depth.value) * 0.01f;
     RebuildGrid();
 }
@@ -117,8 +116,7 @@ void DS_WaterRingLight::OnLostDevice() {
 
 // ---- Size and view ---------------------------------------------------------------
 
-Matrix DS_WaterRingLight::WaterProjection(std::int32_t sceneWidth,
-                                          std::int32_t sceneHeight) const {
+Matrix DS_WaterRingLight::WaterProjection(std::int32_t sceneWidth, std::int32_t sceneHeight) const {
     const float a = PictureAspectOrOne();
     const float s = static_cast<float>(sceneWidth) / static_cast<float>(sceneHeight);
     float f = 0;
@@ -180,8 +178,8 @@ void DS_WaterRingLight::Update(SceneTime time) {
     for (std::uint32_t step = 0; step < kSimulationSteps; ++step) {
         surface.Step();
     }
-    auto* vertices = static_cast<WaterVertex*>(
-        surface.vertexBuffer.lock(0, 0, gfx::lockFlags::Discard));
+    auto* vertices =
+        static_cast<WaterVertex*>(surface.vertexBuffer.lock(0, 0, gfx::lockFlags::Discard));
     if (vertices != nullptr) {
         surface.BuildVertices(vertices, kEye);
         surface.vertexBuffer.unlock();

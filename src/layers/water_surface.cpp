@@ -32,8 +32,8 @@ WaterGridSize WaterGrid(std::uint32_t resolution, std::uint32_t rowDensity, floa
     // Clamped before the conversion: large stored values or extreme pictures
     // would overflow it, and a side under 4 leaves no inner cell for drops.
     const auto side = [](float cells) {
-        const float limited = std::clamp(cells, float{kMinWaterSide},
-                                         float{kMaxWaterCells / kMinWaterSide});
+        const float limited =
+            std::clamp(cells, float{kMinWaterSide}, float{kMaxWaterCells / kMinWaterSide});
         return static_cast<std::uint32_t>(limited) & ~1u;
     };
     WaterGridSize size{side(128 * d), side(128 * d * aspect * c)};
@@ -113,7 +113,8 @@ void WaterSurface::ReleaseBuffers() {
 void WaterSurface::DropAt(std::uint32_t column, std::uint32_t row) {
     for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
-            const float share = dx == 0 && dy == 0 ? 0.25f : (dx == 0 || dy == 0 ? 0.125f : 0.0625f);
+            const float share =
+                dx == 0 && dy == 0 ? 0.25f : (dx == 0 || dy == 0 ? 0.125f : 0.0625f);
             const std::size_t index = (std::size_t{row} + static_cast<std::size_t>(dy)) * columns +
                                       column + static_cast<std::size_t>(dx);
             cells[index][1] -= strength * share;
@@ -179,7 +180,8 @@ void WaterSurface::BuildVertices(WaterVertex* out, Vector3 eye) const {
             const Vector3 w = normalize(eye - position);
             // A view from beyond a steep normal falls outside the table.
             const long nearest = std::lround(255 * dot(w, normal));
-            const RefractionEntry& entry = table[static_cast<std::size_t>(std::clamp(nearest, 0L, 255L))];
+            const RefractionEntry& entry =
+                table[static_cast<std::size_t>(std::clamp(nearest, 0L, 255L))];
             const Vector3 ray = entry.b * (entry.a * normal + w);
             // Where the ray meets a bowl of radius 35 about the origin; a ray
             // that misses it (negative discriminant) takes the closest point.

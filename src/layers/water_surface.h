@@ -62,7 +62,7 @@ class WaterSurface {
     float height = 0;
     float invWidth = 0;
     float invHeight = 0;
-    float mean = 0;  // of the last simulation step
+    float mean = 0;                // of the last simulation step
     std::uint32_t indexCount = 0;  // of the whole strip (about twice the cells)
     std::uint32_t vertexCount = 0;
     std::vector<std::array<float, 2>> cells;  // (height, velocity), row by row

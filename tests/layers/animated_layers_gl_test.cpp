@@ -51,9 +51,8 @@ class AnimatedLayers : public test::PlaybackGlFixture {
         auto slide = test::MakeSlide(0, 100, 0);
         layer->picture.Set(AddPicture(document, u"checks.png", Checks(64, 48)), nullptr);
         if (auto* code = dynamic_cast<DS_MatrixCodeLight*>(layer.get())) {
-            code->glyphLink.Set(AddPicture(document, u"white.png", MakeImage(4, 4, [](auto, auto) {
-                                               return 0xFFFFFFFFu;
-                                           })),
+            code->glyphLink.Set(AddPicture(document, u"white.png",
+                                           MakeImage(4, 4, [](auto, auto) { return 0xFFFFFFFFu; })),
                                 nullptr);
         }
         slide->layer = layer;
@@ -140,10 +139,11 @@ TEST_F(AnimatedLayers, MatrixGlyphsTakeTheirBrightnessFromThePicture) {
     layer->headColour.Set(0, nullptr);
     SceneDocument document;
     auto slide = test::MakeSlide(0, 100, 0);
-    layer->picture.Set(AddPicture(document, u"half.png", MakeImage(64, 64, [](auto x, auto) {
-                                      return x < 32 ? 0xFF808080u : 0xFF000000u;
-                                  })),
-                       nullptr);
+    layer->picture.Set(
+        AddPicture(
+            document, u"half.png",
+            MakeImage(64, 64, [](auto x, auto) { return x < 32 ? 0xFF808080u : 0xFF000000u; })),
+        nullptr);
     layer->glyphLink.Set(
         AddPicture(document, u"white.png", MakeImage(4, 4, [](auto, auto) { return 0xFFFFFFFFu; })),
         nullptr);

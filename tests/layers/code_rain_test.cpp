@@ -25,8 +25,9 @@ CodeRain MakeRain(std::uint32_t width, std::uint32_t height, std::int32_t startM
 }
 
 TEST(CodeRain, SpawnChanceFollowsDensity) {
-    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
-        {1, 85}, {9, 85}, {10, 60}, {20, 25}, {44, 10}, {64, 5}, {65, 3}, {89, 2}, {90, 1}, {100, 1}};
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{1, 85},  {9, 85}, {10, 60}, {20, 25},
+                                                             {44, 10}, {64, 5}, {65, 3},  {89, 2},
+                                                             {90, 1},  {100, 1}};
     for (const auto& [density, chance] : cases) {
         EXPECT_EQ(SpawnChance(density), chance) << density;
     }

@@ -40,7 +40,8 @@ TEST(WaterGrid, SizesFollowResolutionRowDensityAndAspect) {
 // Every triangle of the strip joins cells next to each other, and the strip
 // reaches every cell.
 TEST(WaterSurface, IndexStripCoversTheGridRingByRing) {
-    for (const auto& [columns, rows] : {std::pair{8u, 6u}, std::pair{128u, 96u}, std::pair{4u, 4u}}) {
+    for (const auto& [columns, rows] :
+         {std::pair{8u, 6u}, std::pair{128u, 96u}, std::pair{4u, 4u}}) {
         SCOPED_TRACE(testing::Message() << columns << " x " << rows);
         const std::vector<std::uint16_t> indices = WaterStrip(columns, rows);
         const std::set<std::uint16_t> seen(indices.begin(), indices.end());
