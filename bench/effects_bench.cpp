@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/scene_playback.h"
+#include "bench_pictures.h"
 #include "effects/central_fx.h"
 #include "effects/pattern_copy_fx.h"
 #include "effects/wave_light_water_fx.h"
@@ -42,19 +43,6 @@ namespace {
 using namespace lumivane;
 
 constexpr double kFrameSeconds = 1.0 / 60;
-
-ByteVector PngBytes(const gfx::Image& image) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("lumivane-effects-bench-" + std::to_string(getpid()) + ".png");
-    ByteVector bytes;
-    if (gfx::writePng(image, path.string())) {
-        bytes.resize(std::filesystem::file_size(path));
-        std::ifstream file(path, std::ios::binary);
-        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::filesystem::remove(path);
-    return bytes;
-}
 
 // A brush of a soft disc at (cx, cy) with radius r, all in 0 ... 1 of the
 // picture.
@@ -72,24 +60,18 @@ Guid AddDisc(SceneDocument& document, float cx, float cy, float r) {
     BrushRecord brush;
     brush.guid = Guid::New();
     brush.flag = 1;
-    brush.blob.data = PngBytes(image);
+    brush.blob.data = bench::PngBytes(image);
     brush.blob.size = static_cast<std::uint32_t>(brush.blob.data.size());
     document.resources.brushes.push_back(brush);
     return brush.guid;
 }
 
 FileLinkKey AddPattern(SceneDocument& document) {
-    const FileLinkKey key{u"pattern.png", 1};
     gfx::Image image{32, 32, std::vector<std::uint32_t>(32 * 32)};
     for (std::uint32_t i = 0; i < image.pixels.size(); ++i) {
         image.pixels[i] = 0x80000000u | (i * 2654435761u & 0x00FFFFFFu);
     }
-    ResourceEntry entry;
-    entry.name = key.path;
-    entry.data = PngBytes(image);
-    entry.size = static_cast<std::uint32_t>(entry.data.size());
-    document.resources.images.push_back(LinkedFiles{key, {entry}});
-    return key;
+    return bench::AddPicture(document, u"pattern.png", image);
 }
 
 template <class Fx>

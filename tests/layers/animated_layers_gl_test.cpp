@@ -70,6 +70,15 @@ class AnimatedLayers : public test::PlaybackGlFixture {
     }
 };
 
+// Water rings with a drop every 0.1 s, strong enough to show at once.
+std::shared_ptr<DS_2D_Light> Rings(std::int32_t mode) {
+    auto layer = std::make_shared<DS_WaterRingLight>();
+    layer->mode.Set(mode, nullptr);
+    layer->dropRate.Set(600, nullptr);
+    layer->dropStrength.Set(400, nullptr);
+    return layer;
+}
+
 struct LayerCase {
     const char* name;
     std::function<std::shared_ptr<DS_2D_Light>()> make;
@@ -78,21 +87,8 @@ struct LayerCase {
 // Frames move before and after a lost device and after a reset at a new size.
 TEST_F(AnimatedLayers, LostDeviceAndResetKeepEachLayerPlaying) {
     const LayerCase cases[] = {
-        {"water rings",
-         [] {
-             auto layer = std::make_shared<DS_WaterRingLight>();
-             layer->dropRate.Set(600, nullptr);
-             layer->dropStrength.Set(400, nullptr);
-             return layer;
-         }},
-        {"water rings over the whole slide",
-         [] {
-             auto layer = std::make_shared<DS_WaterRingLight>();
-             layer->mode.Set(1, nullptr);
-             layer->dropRate.Set(600, nullptr);
-             layer->dropStrength.Set(400, nullptr);
-             return layer;
-         }},
+        {"water rings", [] { return Rings(0); }},
+        {"water rings over the whole slide", [] { return Rings(1); }},
         {"matrix code",
          [] {
              auto layer = std::make_shared<DS_MatrixCodeLight>();
