@@ -8,11 +8,13 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <optional>
 #include <string>
 
+#include "app/scene_playback.h"
 #include "meshes/butterfly_animation.h"
 #include "meshes/butterfly_constructor.h"
 #include "meshes/clock_animation.h"
@@ -23,6 +25,8 @@
 #include "meshes/object_3d_array.h"
 #include "params/scene_random.h"
 #include "params/screen_mapping.h"
+#include "platform/gfx/null_device.h"
+#include "scene/scene_document.h"
 
 namespace lumivane {
 namespace {
@@ -535,6 +539,90 @@ TEST_F(MeshMotion, AMeshWithoutExtentKeepsTheTransformFinite) {
         for (float v : row) {
             EXPECT_TRUE(std::isfinite(v));
         }
+    }
+}
+
+// ---- Bad input ----------------------------------------------------------------
+
+struct BadCase {
+    const char* name;
+    std::function<std::unique_ptr<DS_IOF_Item>()> make;
+    bool draws;  // whether anything is drawn
+};
+
+ResourceEntry MeshBytes(const std::string& x) {
+    ResourceEntry entry;
+    entry.name = u"bad.x";
+    entry.data.assign(x.begin(), x.end());
+    entry.size = static_cast<std::uint32_t>(entry.data.size());
+    return entry;
+}
+
+// Each plays some frames on the null device without a crash or a hang, and
+// draws nothing where there is nothing to draw.
+TEST_F(MeshMotion, BadInputPlays) {
+    // Every corner of this mesh is the same point: no extent.
+    const std::string point =
+        "xof 0303txt 0032\nMesh P {\n3;\n1.0;1.0;1.0;,\n1.0;1.0;1.0;,\n1.0;1.0;1.0;;\n"
+        "1;\n3;0,1,2;;\n}\n";
+    const BadCase cases[] = {
+        {"butterflies whose mesh links resolve to nothing",
+         [] {
+             auto b = std::make_unique<DS_ButterflyConstructor>();
+             b->count.Set(3, nullptr);
+             b->bodyMesh.Set(FileLinkKey{u"missing.x", 7}, nullptr);
+             b->mesh.Set(FileLinkKey{u"other.dll", 69}, nullptr);
+             return std::unique_ptr<DS_IOF_Item>(std::move(b));
+         },
+         false},
+        {"a clock of size 0 and a huge one",
+         [] {
+             auto c = std::make_unique<DS_ClockConstructor>();
+             c->count.Set(2, nullptr);
+             c->size.Set(0xFFFFFFFFu, nullptr);
+             return std::unique_ptr<DS_IOF_Item>(std::move(c));
+         },
+         true},
+        {"leaves of an empty mesh entry",
+         [] {
+             auto a = std::make_unique<DS_3D_in_2D_array_Constructor>();
+             a->count.Set(5, nullptr);
+             a->drift.leafSize.Set(30, nullptr);
+             return std::unique_ptr<DS_IOF_Item>(std::move(a));
+         },
+         false},
+        {"leaves of a mesh without extent, swaying at rate 0",
+         [point] {
+             auto a = std::make_unique<DS_3D_in_2D_array_Constructor>();
+             a->count.Set(5, nullptr);
+             a->mesh = MeshBytes(point);
+             a->drift.leafSize.Set(30, nullptr);
+             a->drift.sway.Set(0xFFFFFFFFu, nullptr);
+             a->drift.spin.Set(0xFFFFFFFFu, nullptr);
+             return std::unique_ptr<DS_IOF_Item>(std::move(a));
+         },
+         true},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gfx::NullDevice device(320, 200);
+        SceneDocument document;
+        auto slide = std::make_shared<DS_SlideContainer>();
+        slide->showTime.Set(100, nullptr);
+        slide->layer = std::make_shared<DS_2D_Light>();
+        slide->objects.push_back(c.make());
+        document.root.slides.push_back(std::move(slide));
+        ScenePlayback playback(device, std::move(document));
+        int draws = 0;
+        for (double t = 0; t < 600; t = t * 2 + 0.05) {
+            playback.FrameMove(t);
+            ASSERT_TRUE(playback.FrameRender());
+            for (const std::string& call : device.calls()) {
+                draws += call.starts_with("drawIndexedPrimitive") ? 1 : 0;
+            }
+            device.clearCalls();
+        }
+        EXPECT_EQ(draws > 0, c.draws);
     }
 }
 
