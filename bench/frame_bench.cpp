@@ -9,6 +9,8 @@
 // whole process, rasteriser threads included, main_thread_cpu_us this
 // thread alone, and each run is one full cycle through the slides.
 //
+// The effect sprites (BM_EffectSprites*) play the tower sample scene instead.
+//
 // Counters: allocs_per_frame counts operator new calls per frame in frames
 // that stay on one slide (the goal is zero), allocs_per_switch those of a
 // frame that changes slides; neither counts the null device's recording of
@@ -259,20 +261,26 @@ BENCHMARK(BM_FrameOnGlDevice)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The built-in scene (flame layer, heat haze, fire, drift and stream
-// effects), or the scene document named by LUMIVANE_BENCH_SCENE, played at 30
-// frames a second from its first frame. Arguments: back-buffer width and height. The CPU column is the whole
-// process, the rasteriser's threads included.
-void BM_SceneOnGlDevice(benchmark::State& state) {
-    const char* named = std::getenv("LUMIVANE_BENCH_SCENE");
-    const std::string path = named != nullptr ? named : LUMIVANE_BUILTIN_SCENE;
+// A scene document read from `path`; false (with the benchmark skipped) when
+// it cannot be read.
+bool ReadScene(benchmark::State& state, const std::string& path, SceneDocument& document) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-    SceneDocument document;
     try {
         document = LoadSceneDocument(bytes).document;
     } catch (const std::exception& error) {
         state.SkipWithError(("cannot read " + path + ": " + error.what()).c_str());
+        return false;
+    }
+    return true;
+}
+
+// Plays `path` at 30 frames a second from its first frame on the headless
+// OpenGL device. Arguments: back-buffer width and height. The CPU column is
+// the whole process, the rasteriser's threads included.
+void PlaySceneOnGlDevice(benchmark::State& state, const std::string& path) {
+    SceneDocument document;
+    if (!ReadScene(state, path, document)) {
         return;
     }
     const auto width = static_cast<std::uint32_t>(state.range(0));
@@ -295,7 +303,54 @@ void BM_SceneOnGlDevice(benchmark::State& state) {
     state.counters["main_thread_cpu_us"] =
         benchmark::Counter((ThreadCpuSeconds() - start) * 1e6, benchmark::Counter::kAvgIterations);
 }
+
+// The built-in scene (flame layer, heat haze, fire, drift and stream
+// effects), or the scene document named by LUMIVANE_BENCH_SCENE.
+void BM_SceneOnGlDevice(benchmark::State& state) {
+    const char* named = std::getenv("LUMIVANE_BENCH_SCENE");
+    PlaySceneOnGlDevice(state, named != nullptr ? named : LUMIVANE_BUILTIN_SCENE);
+}
 BENCHMARK(BM_SceneOnGlDevice)
+    ->Args({1920, 1080})
+    ->Iterations(150)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The tower sample scene: one slide with an explosion, a branching
+// lightning, a static text and a discharge. On the null device the time is
+// the scene's own work (their cycles, the bolt's quads, the arc's sprites and
+// the effects' values) plus the device's recording; on Mesa the whole process.
+const std::string kEffectSpritesScene = std::string(LUMIVANE_SAMPLE_SCENES) + "/tower.dds";
+
+void BM_EffectSpritesOnNullDevice(benchmark::State& state) {
+    SceneDocument document;
+    if (!ReadScene(state, kEffectSpritesScene, document)) {
+        return;
+    }
+    gfx::NullDevice device(1920, 1080);
+    ScenePlayback playback(device, std::move(document));
+    FrameLoop loop(device, playback);
+    for (int i = 0; i < 30; ++i) {
+        loop.Next(1.0 / 30);
+    }
+    device.clearCalls();
+    const std::size_t inlineChars = std::string().capacity();
+    PlayFrames(state, loop, [&] {
+        std::uint64_t allocations = 0;
+        for (const std::string& call : device.calls()) {
+            allocations += call.size() > inlineChars ? 1 : 0;
+        }
+        device.clearCalls();
+        return allocations;
+    });
+}
+BENCHMARK(BM_EffectSpritesOnNullDevice)->Iterations(1800)->Unit(benchmark::kMicrosecond);
+
+void BM_EffectSpritesOnGlDevice(benchmark::State& state) {
+    PlaySceneOnGlDevice(state, kEffectSpritesScene);
+}
+BENCHMARK(BM_EffectSpritesOnGlDevice)
     ->Args({1920, 1080})
     ->Iterations(150)
     ->MeasureProcessCPUTime()
