@@ -7,7 +7,9 @@
 // DS_GlowingObj, each owning a Clone() of the item; a class that has no
 // Clone of its own makes no object. The object resolves the item's effect
 // (and the glow level's textures) once, through the installed scene
-// resources; copies share them.
+// resources; copies share them. A link that gives no program of ours
+// (nothing, or a program compiled for another system) falls back to the
+// class's own program in the shared module.
 
 #include <cstdint>
 #include <memory>

@@ -73,12 +73,7 @@ void DS_ExplosionConstructor::UpdateSprite(Sprite& sprite) {
     timer += rawStep * 1000;
     driftSpeed.Advance(sceneTime);
     if (timer > static_cast<float>(CycleMs())) {
-        timer = 0;
-        drawIndex = 1;
-        noiseOffset = {};
-        nextNoiseOffset = {};
-        driftSpeed.step = 0;
-        driftSpeed.phase = 0;
+        DS_ExplosionConstructor::Restart();  // a new cycle
     }
     sprite.position = center.value;
     const auto delay = static_cast<float>(startDelay.value);

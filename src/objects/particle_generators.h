@@ -3,11 +3,20 @@
 // own instead of a sprite field. The textured level holds the images, the
 // effect, a core and a glow colour and the glow's blend mode; the string
 // level adds a start and an end point. All three are abstract.
+//
+// At run time the textured level makes a DS_ParticlesObj that owns a
+// Clone() of the item (a class without Clone makes no object); the copy
+// resolves its images and effect once (a link that gives no program of ours
+// falls back to the class's own), and fills and draws the object's meshes
+// every frame.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "document/ds_string.h"
 #include "document/file_link.h"
+#include "document/guid.h"
 #include "objects/ab_obj_constructor.h"
 #include "params/media_color.h"
 #include "params/media_param.h"

@@ -11,8 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include "document/document_resources.h"
-#include "document/scene_services.h"
 #include "objects/discharge_fx.h"
 #include "objects/explosion.h"
 #include "objects/fx_obj.h"
@@ -22,34 +20,23 @@
 #include "objects/static_text.h"
 #include "params/noise_value.h"
 #include "params/scene_random.h"
-#include "platform/gfx/null_device.h"
 #include "sprite_field.h"
 
 namespace lumivane::testing {
 namespace {
 
-class EffectSprites : public SpriteFieldFixture {
+class EffectSprites : public NullSceneFixture {
   protected:
-    gfx::NullDevice device{1000, 800};
-    ResourceCache cache{device};
-    DocumentResources resources{DS_DocResManager{}, device, cache};
-    ScopedSceneServices services{SceneServices{&device, &resources}};
-
-    // Makes the item's runtime object the way a slide does (Restart after
-    // creation) and plays it to `seconds` of the slide clock in 0.05 s frames.
+    // The item's runtime object, restarted as a slide does at its start.
     template <class Object>
     std::unique_ptr<Object> Make(DS_ABObj_Constructor& item) {
-        std::unique_ptr<DS_ABObj> made = item.CreateObject();
-        auto* object = dynamic_cast<Object*>(made.get());
-        EXPECT_NE(object, nullptr);
-        if (object == nullptr) {
-            return nullptr;
+        std::unique_ptr<Object> object = Play<Object>(item);
+        if (object) {
+            object->constructor()->Restart();
         }
-        made.release();
-        object->constructor()->Restart();
-        clock_ = 0;
-        return std::unique_ptr<Object>(object);
+        return object;
     }
+    // Plays to `seconds` of the slide clock in 0.05 s frames.
     void PlayTo(DS_ABObj& object, double seconds) {
         while (clock_ + kStep / 2 < seconds) {
             clock_ += kStep;

@@ -24,14 +24,8 @@
 namespace lumivane::testing {
 namespace {
 
-// The scene services of a null device with an empty document.
-class NullScene : public SpriteFieldFixture {
+class NullScene : public NullSceneFixture {
   protected:
-    gfx::NullDevice device{1000, 800};
-    ResourceCache cache{device};
-    DocumentResources resources{DS_DocResManager{}, device, cache};
-    ScopedSceneServices services{SceneServices{&device, &resources}};
-
     std::size_t Count(const std::string& prefix) const {
         return static_cast<std::size_t>(
             std::count_if(device.calls().begin(), device.calls().end(),

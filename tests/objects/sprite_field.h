@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "document/document_resources.h"
+#include "document/scene_services.h"
 #include "objects/base_sprite_prop.h"
 #include "objects/sprite_array_obj.h"
 #include "params/scene_random.h"
 #include "params/screen_mapping.h"
+#include "platform/gfx/null_device.h"
 
 namespace lumivane::testing {
 
@@ -52,16 +55,17 @@ class SpriteFieldFixture : public ::testing::Test {
 
     // The constructor's object, made the way a slide makes it; the slide
     // clock starts again at 0 with it.
-    std::unique_ptr<DS_SpriteArrayObj> Play(DS_BaseSpriteProp& constructor) {
+    template <class Object = DS_SpriteArrayObj>
+    std::unique_ptr<Object> Play(DS_ABObj_Constructor& constructor) {
         clock_ = 0;
         std::unique_ptr<DS_ABObj> object = constructor.CreateObject();
-        auto* sprites = dynamic_cast<DS_SpriteArrayObj*>(object.get());
-        EXPECT_NE(sprites, nullptr);
-        if (sprites == nullptr) {
+        auto* made = dynamic_cast<Object*>(object.get());
+        EXPECT_NE(made, nullptr);
+        if (made == nullptr) {
             return nullptr;
         }
         object.release();
-        return std::unique_ptr<DS_SpriteArrayObj>(sprites);
+        return std::unique_ptr<Object>(made);
     }
 
     // Plays `frames` more frames of the slide clock.
@@ -76,6 +80,16 @@ class SpriteFieldFixture : public ::testing::Test {
 
   private:
     SceneSize saved_;
+};
+
+// The same with the scene services of a null device and an empty document:
+// objects make their buffers and load the shared module's pictures.
+class NullSceneFixture : public SpriteFieldFixture {
+  protected:
+    gfx::NullDevice device{kWidth, kHeight};
+    ResourceCache cache{device};
+    DocumentResources resources{DS_DocResManager{}, device, cache};
+    ScopedSceneServices services{SceneServices{&device, &resources}};
 };
 
 // Sets an area in fractions and a plain sprite look: size, no twinkle.
