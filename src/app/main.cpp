@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/desktop_menus.h"
 #include "app/cpu_budget.h"
 #include "app/frame_plan.h"
 #include "app/player_sound.h"
@@ -24,6 +25,7 @@
 #include "app/scene_host.h"
 #include "app/scene_source.h"
 #include "app/settings.h"
+#include "app/ui_texts.h"
 #include "app/wallpaper_backend.h"
 #include "desktop/desktop_icon_view.h"
 #include "document/format_error.h"
@@ -116,6 +118,7 @@ int Play(const PlayerOptions& options) {
     std::unique_ptr<gfx::Device> device;
     std::unique_ptr<SceneHost> host;
     std::unique_ptr<DS_Desktop> desktop;
+    std::unique_ptr<DesktopMenus> desktopMenus;
     std::unique_ptr<FrameLoop> loop;
     std::unique_ptr<PlayerUi> ui;
     std::unique_ptr<SessionWatch> session;
@@ -319,9 +322,13 @@ int Play(const PlayerOptions& options) {
     if (window->hostsDesktopIcons()) {
         ui::StartGtk();  // the icon theme of the display, and the menus
         desktop = std::make_unique<DS_Desktop>(desk::DesktopFolder::DefaultPath());
-        DesktopActions actions;
-        actions.problem = [](const std::string& text) { ui::ShowProblemMessage("Lumivane", text); };
-        desktop->SetActions(std::move(actions));
+        desktopMenus = std::make_unique<DesktopMenus>(*desktop, settings, UiTexts::BuiltIn(), [&] {
+            if (ui) {
+                ui->ShowDialog();
+            }
+        });
+        desktop->SetActions(desktopMenus->Actions(
+            [](const std::string& text) { ui::ShowProblemMessage("Lumivane", text); }));
         desktop->SetCanvas(window->sceneWidth(), window->sceneHeight(), window->iconArea());
         host->SetDesktop(desktop.get());
         showDesktopIcons(settings.DesktopIcons() != 0);
@@ -367,6 +374,8 @@ int Play(const PlayerOptions& options) {
     if (desktop) {
         window->SetInputHandlers({}, {});
         host->SetDesktop(nullptr);
+        desktop->SetActions({});
+        desktopMenus.reset();
         desktop.reset();
     }
     host.reset();

@@ -233,6 +233,11 @@ std::optional<std::string> DS_Desktop::NameAt(int x, int y) const {
     return item != nullptr ? std::optional(item->entry.name) : std::nullopt;
 }
 
+const desk::DesktopEntry* DS_Desktop::Entry(const std::string& name) const {
+    const Item* item = Find(name);
+    return item != nullptr ? &item->entry : nullptr;
+}
+
 std::optional<gfx::Rect> DS_Desktop::IconRect(const std::string& name) const {
     const Item* item = Find(name);
     return item != nullptr && item->cell ? std::optional(grid_.CellRect(*item->cell))

@@ -83,6 +83,8 @@ class DS_Desktop {
     void Select(const std::vector<std::string>& names);
     // The file at a point of the scene, if any.
     std::optional<std::string> NameAt(int x, int y) const;
+    // A shown file's entry (its label, whether it is a folder); null when there is none.
+    const desk::DesktopEntry* Entry(const std::string& name) const;
     // Where a file's icon is (its cell), if it is shown.
     std::optional<gfx::Rect> IconRect(const std::string& name) const;
 

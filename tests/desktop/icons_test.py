@@ -1,6 +1,7 @@
 """The desktop folder's icons over the scene, on a private desktop (Xvfb, a D-Bus session bus
 with GIO's metadata service, openbox): drawn only where the icons are, opened with the default
-application, moved and kept across a restart, following the folder as it changes.
+application, moved and kept across a restart, following the folder as it changes, renamed and
+trashed from their menu.
 
 The scene is a red picture (small coloured corners) stretched over the screen, so in the cells
 every pixel that is not red belongs to an icon. Cells are 96 x 100 pixels from (8, 8), filled
@@ -179,6 +180,51 @@ class IconView(IconSession):
         vanished = self.wait_icon(0, 1, present=False, what="the deleted file's icon to go")
         print("\nseen after: created %.2f s, renamed %.2f s, deleted %.2f s"
               % (appeared, renamed, vanished), file=sys.stderr)
+        self.quit_player(player)
+
+    def menu_on(self, column, row, key):
+        """Opens the menu on a cell (its icon's, or the desktop's when it is empty) with the
+        right button and picks an entry by its underlined key."""
+        x, y, w, h = cell_box(column, row)
+        px, py = x + w // 2, y + 30
+        # The menu opens down and right of the pointer, over the red next to the cell.
+        beside = (x + w + 6, py + 6, 30, 16)
+        self.assertEqual(self.not_red(self.pixels(), beside), 0)
+        self.session.run(["xdotool", "mousemove", str(px), str(py), "click", "3"])
+        self.session.wait_for(lambda: self.not_red(self.pixels(), beside) > 300, "the menu")
+        self.session.run(["xdotool", "key", key])
+
+    def test_the_menus_rename_trash_and_make_a_folder(self):
+        self.touch("draft.txt", b"kept")
+        player = self.start_player()
+        self.wait_icon(0, 0)
+        self.menu_on(0, 0, "r")
+        dialog = self.session.wait_for(lambda: self.session.window("Rename"), "the rename dialog")
+        self.session.run(["xdotool", "windowactivate", "--sync", dialog])
+        # The name without its extension is selected: typing replaces just that.
+        self.session.run(["xdotool", "type", "--delay", "30", "final"])
+        self.session.run(["xdotool", "key", "Return"])
+        renamed = os.path.join(self.desktop, "final.txt")
+        self.session.wait_for(lambda: os.path.exists(renamed), "the renamed file")
+        self.assertEqual(os.listdir(self.desktop), ["final.txt"])
+        self.session.wait_for(lambda: self.session.window("Rename") is None, "the dialog to close")
+
+        # The icon keeps its cell under the new name; its menu moves it to the trash.
+        self.wait_icon(0, 0)
+        self.menu_on(0, 0, "t")
+        trashed = os.path.join(self.session.home, ".local", "share", "Trash", "files",
+                               "final.txt")
+        self.session.wait_for(lambda: os.path.exists(trashed), "the file in the trash")
+        self.assertEqual(os.listdir(self.desktop), [])
+        with open(trashed, "rb") as f:
+            self.assertEqual(f.read(), b"kept")
+        self.wait_icon(0, 0, present=False, what="the trashed file's icon to go")
+
+        # On the empty desktop: New folder.
+        self.menu_on(0, 0, "f")
+        self.session.wait_for(lambda: os.path.isdir(os.path.join(self.desktop, "Untitled Folder")),
+                              "the new folder")
+        self.wait_icon(0, 0, what="the new folder's icon")
         self.quit_player(player)
 
 
