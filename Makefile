@@ -39,7 +39,7 @@ sanitize: bootstrap
 	$(CTEST) --test-dir $(SANITIZE)
 
 fuzz: bootstrap
-	scripts/fuzz $(FUZZ_SECONDS)
+	JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
 
 # Installs the programs, launcher, icons, pages, manual pages and sample scenes under
 # PREFIX (default /usr/local), inside DESTDIR when it is set (for packaging).
