@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The player's whole cost next to a video player's: on one private Xvfb
-(1920 x 1080, Mesa's software OpenGL for both), the player with its built-in
-scene for 20 s, then mpv playing a 1920 x 1080, 30 fps video made from the
+(1920 x 1080, Mesa's software OpenGL for both), the player with the scene
+for 20 s, then mpv playing a 1920 x 1080, 30 fps video made from the
 scene's own frames in a window of the same size for 20 s. Reports process
 CPU time per second and per frame, and the largest resident memory.
 
 usage: bench/player_vs_video.py PLAYER SCENE_TOOL SCENE_DOCUMENT
+(the built-in scene is build/release/src/app/builtin_scene.dds)
 Needs mpv and ffmpeg (apt install mpv ffmpeg)."""
 
 import os
@@ -69,9 +70,9 @@ def main():
 
             def player_frames():
                 out = session.run([player, "--status"])
-                return int(out.split("frames: ")[1]) if "frames: " in out else 0
+                return int(out.split("frames: ")[1].split()[0]) if "frames: " in out else 0
 
-            process = session.start([player])
+            process = session.start([player, "--scene", scene])
             session.wait_for(player_frames, "the player's first frames")
             lumivane = measure(process, player_frames)
             session.run([player, "--quit"])

@@ -25,6 +25,10 @@ class GlContext {
     // compositor, or a reader of an RGBA framebuffer). Only then must
     // present() make it opaque, which costs another pass over the frame.
     virtual bool alphaVisible() const = 0;
+    // Whether framebuffer() has a 24-bit depth and 8-bit stencil buffer: then
+    // the device draws a frame straight into it instead of copying it there
+    // at present().
+    virtual bool hasDepthStencil() const { return false; }
     // Follows a new back-buffer size; false when that failed.
     virtual bool resize(uint32_t width, uint32_t height) = 0;
     // Shows the framebuffer; swap interval one where there is a display.
@@ -43,7 +47,7 @@ class GlContext {
 };
 
 // A context without a window: EGL on Mesa's surfaceless platform with a
-// framebuffer object of any size, RGB unless `withAlpha`. Null when EGL or
+// framebuffer object of any size (with depth and stencil), RGB unless `withAlpha`. Null when EGL or
 // OpenGL 3.3 is missing.
 std::unique_ptr<GlContext> createHeadlessContext(uint32_t width, uint32_t height,
                                                  bool withAlpha = false);

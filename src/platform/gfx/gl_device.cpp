@@ -52,7 +52,29 @@ bool GlDevice::init() {
     // window y that OpenGL calls "lower".
     glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-    return createBackBuffer(context_.width(), context_.height());
+    clipControl_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    if (!createBackBuffer(context_.width(), context_.height()))
+        return false;
+    chooseWindowDrawing();
+    return true;
+}
+
+void GlDevice::chooseWindowDrawing() {
+    const SurfaceDesc d = backBuffer_.desc();
+    const Rect whole = fullRect(d);
+    const auto wholeOrEmpty = [&](const Rect& r) { return r.empty() || r == whole; };
+    const bool identity = presentAreas_.empty() ||
+                          (presentAreas_.size() == 1 && presentAreas_[0].surface == 0 &&
+                           wholeOrEmpty(presentAreas_[0].source) &&
+                           wholeOrEmpty(presentAreas_[0].target));
+    const bool toWindow = clipControl_ && identity && context_.hasDepthStencil() &&
+                          context_.width() == d.width && context_.height() == d.height;
+    if (toWindow != drawToWindow_) {
+        Diagnose(toWindow ? "frames are drawn straight into the window"
+                          : "frames are drawn off screen and copied into the window");
+    }
+    drawToWindow_ = toWindow;
+    targetsDirty_ = true;
 }
 
 BackBufferDesc GlDevice::backBufferDesc() const {
@@ -87,10 +109,24 @@ void GlDevice::stretchRect(const Surface& source, const Rect* sourceRect, const 
         return;
     Rect s = sourceRect ? *sourceRect : fullRect(source.desc());
     Rect d = destRect ? *destRect : fullRect(dest.desc());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-    src->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitFbo_);
-    dst->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    // The back buffer drawn into the window has its rows the other way up:
+    // its rectangle runs from the higher row to the lower one.
+    if (drawToWindow_ && isBackBuffer(source)) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, context_.framebuffer());
+        const Rect w = windowRect(s);
+        s = {w.left, w.bottom, w.right, w.top};
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+        src->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    }
+    if (drawToWindow_ && isBackBuffer(dest)) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_.framebuffer());
+        const Rect w = windowRect(d);
+        d = {w.left, w.bottom, w.right, w.top};
+    } else {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitFbo_);
+        dst->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    }
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom,
                       GL_COLOR_BUFFER_BIT, filterType == filter::Linear ? GL_LINEAR : GL_NEAREST);
@@ -150,22 +186,37 @@ void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         mask |= GL_COLOR_BUFFER_BIT;
     }
-    if (depthSurface_ && (flags & clearFlags::ZBuffer)) {
-        glClearDepth(z);
-        glDepthMask(GL_TRUE);
+    if (depthSurface_ && (flags & clearFlags::ZBuffer))
         mask |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (depthSurface_ && (flags & clearFlags::Stencil)) {
-        glClearStencil(static_cast<GLint>(stencil));
-        glStencilMask(0xFF);
+    if (depthSurface_ && (flags & clearFlags::Stencil))
         mask |= GL_STENCIL_BUFFER_BIT;
-    }
     if (mask == 0)
         return;
     const Viewport& v = state_.viewport;
+    const DepthClear depth{mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT), z,
+                           static_cast<GLint>(stencil),
+                           {static_cast<int32_t>(v.x), static_cast<int32_t>(v.y),
+                            static_cast<int32_t>(v.x + v.width), static_cast<int32_t>(v.y + v.height)}};
+    clearArea(mask, depth);
+    // The back buffer's depth surface has two stores while frames go to the
+    // window (the window's own for the back buffer, the surface for render
+    // targets): the other one is cleared the same way when it is next bound.
+    if (drawToWindow_ && depth.mask != 0 && depthSurface_.object() == autoDepth_.object())
+        (windowBound_ ? autoDepthClear_ : windowDepthClear_) = depth;
+}
+
+void GlDevice::clearArea(GLbitfield mask, const DepthClear& depth) {
+    if (mask & GL_DEPTH_BUFFER_BIT) {
+        glClearDepth(depth.z);
+        glDepthMask(GL_TRUE);
+    }
+    if (mask & GL_STENCIL_BUFFER_BIT) {
+        glClearStencil(depth.stencil);
+        glStencilMask(0xFF);
+    }
+    const Rect area = windowBound_ ? windowRect(depth.area) : depth.area;
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
-              static_cast<GLsizei>(v.height));
+    glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
     glClear(mask);
     glDisable(GL_SCISSOR_TEST);
 }
@@ -186,24 +237,27 @@ void GlDevice::present() {
         while (end < areas.size() && areas[end].surface == surface)
             ++end;
         if (context_.selectSurface(surface)) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-            bb->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_.framebuffer());
             glDisable(GL_SCISSOR_TEST);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            const auto surfaceHeight = static_cast<GLint>(context_.height());
-            for (size_t i = first; i < end; ++i) {
-                const Rect from = areas[i].source.empty() ? Rect{0, 0, w, h} : areas[i].source;
-                // Empty target: unscaled at the top left.
-                const Rect to = areas[i].target.empty()
-                                    ? Rect{0, 0, from.right - from.left, from.bottom - from.top}
-                                    : areas[i].target;
-                const bool scaled = to.right - to.left != from.right - from.left ||
-                                    to.bottom - to.top != from.bottom - from.top;
-                // Our back buffer is top row first; the surface's framebuffer is bottom-up.
-                glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left,
-                                  surfaceHeight - to.top, to.right, surfaceHeight - to.bottom,
-                                  GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+            if (!drawToWindow_) {  // else the frame is already there
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+                bb->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                const auto surfaceHeight = static_cast<GLint>(context_.height());
+                for (size_t i = first; i < end; ++i) {
+                    const Rect from = areas[i].source.empty() ? Rect{0, 0, w, h} : areas[i].source;
+                    // Empty target: unscaled at the top left.
+                    const Rect to = areas[i].target.empty()
+                                        ? Rect{0, 0, from.right - from.left, from.bottom - from.top}
+                                        : areas[i].target;
+                    const bool scaled = to.right - to.left != from.right - from.left ||
+                                        to.bottom - to.top != from.bottom - from.top;
+                    // Our back buffer is top row first; the surface's framebuffer is bottom-up.
+                    glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left,
+                                      surfaceHeight - to.top, to.right, surfaceHeight - to.bottom,
+                                      GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+                }
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
             }
             // The back buffer has no alpha of its own (X8R8G8B8): where the
             // framebuffer's alpha is seen, what the drawing left there must not make
@@ -213,13 +267,13 @@ void GlDevice::present() {
                 glClearColor(0, 0, 0, 1);
                 glClear(GL_COLOR_BUFFER_BIT);
             }
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             context_.swapBuffers();
         }
         first = end;
     }
-    targetsDirty_ = true;
+    // The next frame may go elsewhere: the window's size follows its swaps.
+    chooseWindowDrawing();
 }
 
 bool GlDevice::reset(uint32_t width, uint32_t height) {
@@ -253,6 +307,7 @@ bool GlDevice::reset(uint32_t width, uint32_t height) {
         status_ = DeviceStatus::NotReset;
         return false;
     }
+    chooseWindowDrawing();
     status_ = DeviceStatus::Ok;
     return true;
 }
@@ -268,11 +323,18 @@ Image GlDevice::readBack(const Surface& surface) {
     image.width = d.width;
     image.height = d.height;
     image.pixels.resize(size_t{d.width} * d.height);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-    s->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    const bool window = drawToWindow_ && isBackBuffer(surface);
+    if (window) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, context_.framebuffer());
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+        s->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    }
     glReadPixels(0, 0, static_cast<GLsizei>(d.width), static_cast<GLsizei>(d.height), GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, image.pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (window)
+        flipRows(image);
     return image;
 }
 
@@ -300,6 +362,24 @@ bool GlDevice::createBackBuffer(uint32_t width, uint32_t height) {
 bool GlDevice::bindTargets() {
     if (!renderTarget_)
         return false;
+    const bool toWindow = drawToWindow_ && isBackBuffer(renderTarget_);
+    if (toWindow != windowBound_) {
+        // The window's rows run bottom-up: clip control turns clip-space y
+        // back (and, with it, which side faces front), and point sprites
+        // count their rows from the other edge.
+        glClipControl(toWindow ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, toWindow ? GL_UPPER_LEFT : GL_LOWER_LEFT);
+        windowBound_ = toWindow;
+    }
+    if (toWindow) {
+        // Its own depth buffer stands for the back buffer's.
+        glBindFramebuffer(GL_FRAMEBUFFER, context_.framebuffer());
+        if (windowDepthClear_.mask != 0 && depthSurface_.object() == autoDepth_.object()) {
+            const DepthClear pending = std::exchange(windowDepthClear_, {});
+            clearArea(pending.mask, pending);
+        }
+        return true;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
     if (targetsDirty_) {
         static_cast<const GlSurface*>(renderTarget_.object())
@@ -313,6 +393,11 @@ bool GlDevice::bindTargets() {
         }
         targetsComplete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         targetsDirty_ = false;
+    }
+    if (targetsComplete_ && autoDepthClear_.mask != 0 &&
+        depthSurface_.object() == autoDepth_.object()) {
+        const DepthClear pending = std::exchange(autoDepthClear_, {});
+        clearArea(pending.mask, pending);
     }
     return targetsComplete_;
 }

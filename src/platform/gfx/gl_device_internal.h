@@ -248,6 +248,7 @@ class GlDevice final : public Device {
     void present() override;
     void setPresentAreas(std::span<const PresentArea> areas) override {
         presentAreas_.assign(areas.begin(), areas.end());
+        chooseWindowDrawing();
     }
 
     // Lost/reset -----------------------------------------------------------
@@ -274,6 +275,30 @@ class GlDevice final : public Device {
     bool createBackBuffer(uint32_t width, uint32_t height);
 
     bool bindTargets();
+
+    // A depth and stencil clear of a viewport rectangle (top row first).
+    struct DepthClear {
+        GLbitfield mask = 0;
+        float z = 1;
+        GLint stencil = 0;
+        Rect area;
+    };
+    // Clears the bound target's `mask` buffers inside depth.area.
+    void clearArea(GLbitfield mask, const DepthClear& depth);
+
+    // Whether frames go straight into the context's framebuffer: when it has
+    // depth and stencil, shows the whole back buffer unscaled on surface 0,
+    // and clip control can turn its bottom-up rows the right way.
+    void chooseWindowDrawing();
+    bool isBackBuffer(const Surface& surface) const {
+        return surface && surface.object() == backBuffer_.object();
+    }
+    // A rectangle of the back buffer (top row first) in the context's
+    // framebuffer, whose rows run bottom-up.
+    Rect windowRect(const Rect& r) const {
+        const auto h = static_cast<int32_t>(backBuffer_.desc().height);
+        return {r.left, h - r.bottom, r.right, h - r.top};
+    }
 
     const GlProgram* program(const FfpKey& key);
 
@@ -319,6 +344,12 @@ class GlDevice final : public Device {
     bool targetsDirty_ = true;
     uint32_t maxTextureSize_ = 0;
     bool targetsComplete_ = false;
+    bool clipControl_ = false;      // glClipControl is there
+    bool drawToWindow_ = false;     // this frame's back buffer is the context's framebuffer
+    bool windowBound_ = false;      // the framebuffer bound for drawing is the context's
+    // Clears owed to the store of the back buffer's depth surface not bound
+    // when they were asked for (see clear()).
+    DepthClear autoDepthClear_, windowDepthClear_;
     GLuint vao_ = 0, drawFbo_ = 0, readFbo_ = 0, blitFbo_ = 0;
     StreamBuffer streamVertices_;
     StreamBuffer streamIndices_;

@@ -317,14 +317,21 @@ void GlDevice::applyRenderStates() {
     }
     glPolygonMode(GL_FRONT_AND_BACK, s.rs(RenderState::FillMode) == 2 ? GL_LINE : GL_FILL);
     if (s.rs(RenderState::ScissorTestEnable)) {
-        const Rect& r = s.scissor;
+        Rect r = s.scissor;
+        r.right = std::max(r.right, r.left);
+        r.bottom = std::max(r.bottom, r.top);
+        if (windowBound_)
+            r = windowRect(r);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(r.left, r.top, std::max(r.right - r.left, 0), std::max(r.bottom - r.top, 0));
+        glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
     const Viewport& v = s.viewport;
-    glViewport(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
+    const auto vy = static_cast<int32_t>(v.y);
+    const int32_t y = windowBound_ ? windowRect({0, vy, 0, vy + static_cast<int32_t>(v.height)}).top
+                                   : vy;
+    glViewport(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width),
                static_cast<GLsizei>(v.height));
     glDepthRange(v.minZ, v.maxZ);
 }

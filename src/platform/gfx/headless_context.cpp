@@ -32,6 +32,7 @@ class HeadlessContext final : public GlContext {
             if (eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) {
                 glDeleteFramebuffers(1, &fbo_);
                 glDeleteRenderbuffers(1, &color_);
+                glDeleteRenderbuffers(1, &depth_);
             }
             eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display_, context_);
@@ -59,6 +60,7 @@ class HeadlessContext final : public GlContext {
             return false;
         glGenFramebuffers(1, &fbo_);
         glGenRenderbuffers(1, &color_);
+        glGenRenderbuffers(1, &depth_);
         return resize(width, height);
     }
 
@@ -69,6 +71,7 @@ class HeadlessContext final : public GlContext {
     uint32_t width() const override { return width_; }
     uint32_t height() const override { return height_; }
     bool alphaVisible() const override { return withAlpha_; }
+    bool hasDepthStencil() const override { return true; }
 
     bool resize(uint32_t width, uint32_t height) override {
         width = std::max(width, 1u);
@@ -76,8 +79,13 @@ class HeadlessContext final : public GlContext {
         glBindRenderbuffer(GL_RENDERBUFFER, color_);
         glRenderbufferStorage(GL_RENDERBUFFER, withAlpha_ ? GL_RGBA8 : GL_RGB8, static_cast<GLsizei>(width),
                               static_cast<GLsizei>(height));
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+                              static_cast<GLsizei>(height));
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  depth_);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!complete)
@@ -98,13 +106,7 @@ class HeadlessContext final : public GlContext {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(0, 0, static_cast<GLsizei>(width_), static_cast<GLsizei>(height_), GL_BGRA,
                      GL_UNSIGNED_INT_8_8_8_8_REV, image.pixels.data());
-        // The framebuffer is bottom-up like a window's.
-        for (uint32_t y = 0; y < height_ / 2; ++y) {
-            std::swap_ranges(
-                image.pixels.begin() + static_cast<ptrdiff_t>(size_t{y} * width_),
-                image.pixels.begin() + static_cast<ptrdiff_t>(size_t{y + 1} * width_),
-                image.pixels.begin() + static_cast<ptrdiff_t>(size_t{height_ - 1 - y} * width_));
-        }
+        flipRows(image);  // the framebuffer is bottom-up like a window's
         return image;
     }
 
@@ -113,6 +115,7 @@ class HeadlessContext final : public GlContext {
     EGLContext context_ = EGL_NO_CONTEXT;
     GLuint fbo_ = 0;
     GLuint color_ = 0;
+    GLuint depth_ = 0;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
     bool withAlpha_ = false;

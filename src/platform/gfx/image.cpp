@@ -2,10 +2,19 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace lumivane::gfx {
+
+void flipRows(Image& image) {
+    const auto row = [&](uint32_t y) {
+        return image.pixels.begin() + static_cast<ptrdiff_t>(size_t{y} * image.width);
+    };
+    for (uint32_t y = 0; y < image.height / 2; ++y)
+        std::swap_ranges(row(y), row(y + 1), row(image.height - 1 - y));
+}
 
 bool writePng(const Image& image, const std::string& path) {
     if (image.empty())

@@ -16,6 +16,9 @@ struct Image {
     bool empty() const { return pixels.empty(); }
 };
 
+// Turns the image upside down: OpenGL reads framebuffers bottom row first.
+void flipRows(Image& image);
+
 // Writes an 8-bit RGBA PNG. False when the file cannot be written.
 bool writePng(const Image& image, const std::string& path);
 

@@ -44,21 +44,28 @@ class X11WindowContext final : public GlContext {
             return false;
         if (!eglBindAPI(EGL_OPENGL_API))
             return false;
-        // Depth lives in the device's own back buffer; the window only shows frames.
-        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
-                                           EGL_WINDOW_BIT,
-                                           EGL_RENDERABLE_TYPE,
-                                           EGL_OPENGL_BIT,
-                                           EGL_RED_SIZE,
-                                           8,
-                                           EGL_GREEN_SIZE,
-                                           8,
-                                           EGL_BLUE_SIZE,
-                                           8,
-                                           EGL_NONE};
+        // With depth and stencil the device draws frames straight into the
+        // window; without (no such config for this window) it copies them there.
         EGLConfig config = nullptr;
-        EGLint count = 0;
-        if (!eglChooseConfig(eglDisplay_, configAttributes, &config, 1, &count) || count == 0)
+        for (const EGLint depthBits : {24, 0}) {
+            const EGLint configAttributes[] = {EGL_SURFACE_TYPE,  EGL_WINDOW_BIT,
+                                               EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                               EGL_RED_SIZE,      8,
+                                               EGL_GREEN_SIZE,    8,
+                                               EGL_BLUE_SIZE,     8,
+                                               EGL_DEPTH_SIZE,    depthBits,
+                                               EGL_STENCIL_SIZE,  depthBits > 0 ? 8 : 0,
+                                               EGL_NONE};
+            EGLint count = 0;
+            if (!eglChooseConfig(eglDisplay_, configAttributes, &config, 1, &count) || count == 0)
+                continue;
+            surface_ = eglCreatePlatformWindowSurfaceEXT(eglDisplay_, config, &window, nullptr);
+            if (surface_ != EGL_NO_SURFACE) {
+                hasDepthStencil_ = depthBits > 0;
+                break;
+            }
+        }
+        if (surface_ == EGL_NO_SURFACE)
             return false;
         // Only a 32-bit window under a compositor shows its alpha; the usual
         // 24-bit one (the root window's visual) drops it.
@@ -67,9 +74,6 @@ class X11WindowContext final : public GlContext {
         XWindowAttributes windowAttributes{};
         alphaVisible_ = alphaSize > 0 && XGetWindowAttributes(display, window, &windowAttributes) &&
                         windowAttributes.depth == 32;
-        surface_ = eglCreatePlatformWindowSurfaceEXT(eglDisplay_, config, &window, nullptr);
-        if (surface_ == EGL_NO_SURFACE)
-            return false;
         const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
                                             3,
                                             EGL_CONTEXT_MINOR_VERSION,
@@ -92,6 +96,7 @@ class X11WindowContext final : public GlContext {
     uint32_t width() const override { return width_; }
     uint32_t height() const override { return height_; }
     bool alphaVisible() const override { return alphaVisible_; }
+    bool hasDepthStencil() const override { return hasDepthStencil_; }
 
     // The window's size is the window manager's; the surface follows it.
     bool resize(uint32_t width, uint32_t height) override {
@@ -135,12 +140,7 @@ class X11WindowContext final : public GlContext {
             for (uint32_t& pixel : image.pixels)
                 pixel |= 0xFF000000u;  // as the screen shows it
         }
-        for (uint32_t y = 0; y < height_ / 2; ++y) {
-            std::swap_ranges(
-                image.pixels.begin() + static_cast<ptrdiff_t>(size_t{y} * width_),
-                image.pixels.begin() + static_cast<ptrdiff_t>(size_t{y + 1} * width_),
-                image.pixels.begin() + static_cast<ptrdiff_t>(size_t{height_ - 1 - y} * width_));
-        }
+        flipRows(image);
         return image;
     }
 
@@ -154,6 +154,7 @@ class X11WindowContext final : public GlContext {
     uint32_t height_ = 0;
     bool keep_ = false;
     bool alphaVisible_ = false;
+    bool hasDepthStencil_ = false;
     Image frame_;
 };
 

@@ -545,6 +545,62 @@ TEST_F(GfxDevice, StretchRectFiltersLinearly) {
     EXPECT_TRUE(pixelNear(readBackBuffer(), 5, 9, 0xFFFFFFFF));
 }
 
+// While the whole back buffer is shown unscaled, frames are drawn straight
+// into the context's bottom-up framebuffer; otherwise into a buffer of the
+// device's own that present() copies. Both give the same pixels: viewport,
+// scissor, copies out of the back buffer, and a render target sharing the
+// back buffer's depth surface (cleared with it) land the same way.
+TEST_F(GfxDevice, FramesDrawnIntoTheWindowMatchFramesDrawnOffScreen) {
+    Texture copy =
+        device_->createTexture(8, 8, 1, usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+    ASSERT_TRUE(copy);
+    const auto drawFrame = [&] {
+        device_->clear(clearFlags::Target | clearFlags::ZBuffer, kBlue, 1, 0);
+        device_->setViewport({2, 3, 10, 9, 0, 1});
+        drawQuad(0, 0, 8, 5, kRed);  // clipped to (2, 3)-(8, 5)
+        device_->setViewport({0, 0, kWidth, kHeight, 0, 1});
+        device_->setRenderState(RenderState::ScissorTestEnable, 1);
+        device_->setScissorRect({1, 9, 5, 16});
+        drawQuad(0, 0, 16, 16, kGreen, 0.2f);
+        device_->setRenderState(RenderState::ScissorTestEnable, 0);
+        // The top left quarter, copied and drawn back at the bottom right.
+        const Rect quarter{0, 0, 8, 8};
+        device_->stretchRect(device_->backBuffer(), &quarter, copy.surface(), nullptr,
+                             filter::Point);
+        device_->setTexture(0, copy);
+        setStage(0, textureOp::SelectArg1, textureArg::Texture, textureArg::Current,
+                 textureOp::SelectArg1, textureArg::Texture, textureArg::Current);
+        drawQuad(8, 8, 16, 16, 0xFFFFFFFF, 0.2f);
+        device_->setTexture(0, {});
+        setStage(0, textureOp::SelectArg1, textureArg::Diffuse, textureArg::Current,
+                 textureOp::SelectArg1, textureArg::Diffuse, textureArg::Current);
+        // Depth cleared to 1 with the back buffer: a quad at 0.5 passes.
+        device_->setRenderTarget(copy.surface());
+        device_->clear(clearFlags::Target, kBlack, 1, 0);
+        device_->setRenderState(RenderState::ZEnable, 1);
+        drawQuad(2, 2, 6, 6, 0xFFFFFFFF);
+        device_->setRenderState(RenderState::ZEnable, 0);
+        device_->setRenderTarget(device_->backBuffer());
+        return std::pair{readBackBuffer(), read(copy.surface())};
+    };
+    const auto [window, windowTarget] = drawFrame();
+    EXPECT_TRUE(pixelNear(window, 2, 3, kRed));
+    EXPECT_TRUE(pixelNear(window, 1, 3, kBlue));
+    EXPECT_TRUE(pixelNear(window, 2, 2, kBlue));
+    EXPECT_TRUE(pixelNear(window, 1, 10, kGreen));
+    EXPECT_TRUE(pixelNear(window, 10, 11, kRed)) << "the copy of (2, 3)";
+    EXPECT_TRUE(pixelNear(window, 14, 14, kBlue));
+    EXPECT_TRUE(pixelNear(windowTarget, 3, 3, 0xFFFFFFFF));
+    EXPECT_TRUE(pixelNear(windowTarget, 1, 1, kBlack));
+
+    // A target moved on the surface takes the copying path.
+    const PresentArea moved{0, {}, {1, 0, 1 + static_cast<int32_t>(kWidth), kHeight}};
+    device_->setPresentAreas({&moved, 1});
+    const auto [offScreen, offScreenTarget] = drawFrame();
+    EXPECT_EQ(offScreen.pixels, window.pixels);
+    EXPECT_EQ(offScreenTarget.pixels, windowTarget.pixels);
+}
+
 // Transparent pixels in the back buffer show opaque, whether the context's
 // framebuffer keeps alpha (present makes it opaque) or has none.
 TEST_F(GfxDevice, PresentShowsTheBackBufferInTheContext) {
@@ -559,11 +615,13 @@ TEST_F(GfxDevice, PresentShowsTheBackBufferInTheContext) {
         device_->clear(clearFlags::Target | clearFlags::ZBuffer, kBlue, 1, 0);
         drawQuad(0, 0, 16, 3, kRed);
         drawQuad(0, 3, 16, 4, 0x00FFFFFF);
+        Image expected = readBackBuffer();
+        if (withAlpha) {
+            EXPECT_EQ(expected.at(0, 3) >> 24, 0u);
+        }
         device_->present();
         frame = context_->readFrame();
         ASSERT_EQ(frame.width, kWidth);
-        Image expected = readBackBuffer();
-        EXPECT_EQ(expected.at(0, 3) >> 24, 0u);
         for (uint32_t& pixel : expected.pixels)
             pixel |= 0xFF000000;
         EXPECT_EQ(frame.pixels, expected.pixels);

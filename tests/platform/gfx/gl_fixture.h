@@ -68,7 +68,8 @@ class GfxGlFixture : public ::testing::Test {
 
     void SetUp() override {
         liveAtStart_ = liveObjectCount();
-        context_ = createHeadlessContext(kWidth, kHeight);
+        // With alpha, so that what draws leave in the back buffer's alpha can be read.
+        context_ = createHeadlessContext(kWidth, kHeight, true);
         ASSERT_TRUE(context_) << "no headless OpenGL 3.3 context";
         device_ = createGlDevice(*context_);
         ASSERT_TRUE(device_);
