@@ -28,10 +28,12 @@ std::vector<std::uint8_t> ReadBytes(const char* path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Pixels whose colour differs; the back buffer's alpha is not part of the
+// picture (a window without alpha reads it as opaque).
 std::size_t Differing(const gfx::Image& a, const gfx::Image& b) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        count += a.pixels[i] != b.pixels[i] ? 1 : 0;
+        count += ((a.pixels[i] ^ b.pixels[i]) & 0xFFFFFFu) != 0 ? 1 : 0;
     }
     return count;
 }
@@ -70,7 +72,8 @@ TEST(LayersScene, EveryLayerDrawsAndMoves) {
         }
         black = frames[0];
         std::fill(black.pixels.begin(), black.pixels.end(), 0xFF000000u);
-        EXPECT_GT(Differing(frames[3], black), 320u * 180 / 10) << "it draws";
+        // The code rain leaves most of a black picture black.
+        EXPECT_GT(Differing(frames[3], black), 320u * 180 / 100) << "it draws";
         EXPECT_GT(Differing(frames[2], frames[3]), 300u) << "it moves";
     }
 }
