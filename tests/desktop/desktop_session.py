@@ -1,7 +1,8 @@
-"""A private desktop for tests of the real player: an Xvfb server, a D-Bus
-session bus, optionally openbox as the window manager, and a private
-configuration directory. Everything is stopped and removed on close(), so
-sessions can run in parallel."""
+"""Private desktops for tests of the real player. PrivateSession holds what
+every one has: a home and configuration directory of its own, a D-Bus session
+bus, the programs started in it, and waiting for conditions. DesktopSession
+adds an Xvfb server and optionally openbox as the window manager. Everything is
+stopped and removed on close(), so sessions can run in parallel."""
 
 import os
 import shutil
@@ -10,12 +11,12 @@ import tempfile
 import time
 
 
-class DesktopSession:
-    def __init__(self, width=640, height=480, window_manager=True, bus=True):
-        """window_manager: True or "openbox", "xfwm4", or False for none."""
-        self.width = width
-        self.height = height
-        self.home = tempfile.mkdtemp(prefix="lumivane-desktop-")
+class PrivateSession:
+    # How long wait_for waits unless told.
+    wait_timeout = 20.0
+
+    def __init__(self, prefix):
+        self.home = tempfile.mkdtemp(prefix=prefix)
         self.processes = []
         self.env = dict(os.environ)
         self.env.update(
@@ -31,6 +32,62 @@ class DesktopSession:
                     os.path.dirname(os.path.abspath(__file__)), "..", "library_leaks.supp"),
             }
         )
+
+    def _start_bus(self):
+        bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env, text=True)
+        self.processes.append(bus)
+        address = bus.stdout.readline().strip()
+        if not address:
+            raise RuntimeError("dbus-daemon did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def run(self, argv, **kwargs):
+        """Runs a program in the session and returns its standard output."""
+        return subprocess.run(argv, env=self.env, capture_output=True, text=True,
+                              timeout=30, **kwargs).stdout
+
+    def start(self, argv, env=None, **kwargs):
+        """Starts a program in the session (with `env` in place of the
+        session's environment when given; its output goes to pipes unless
+        told otherwise); stopped at close()."""
+        kwargs.setdefault("stdout", subprocess.PIPE)
+        kwargs.setdefault("stderr", subprocess.PIPE)
+        process = subprocess.Popen(argv, env=env or self.env, text=True, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def wait_for(self, condition, what, timeout=None):
+        end = time.monotonic() + (timeout or self.wait_timeout)
+        while time.monotonic() < end:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for " + what)
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+            for stream in (process.stdout, process.stderr):
+                if stream:
+                    stream.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+class DesktopSession(PrivateSession):
+    def __init__(self, width=640, height=480, window_manager=True, bus=True):
+        """window_manager: True or "openbox", "xfwm4", or False for none."""
+        super().__init__("lumivane-desktop-")
+        self.width = width
+        self.height = height
         self.env.pop("WAYLAND_DISPLAY", None)
         try:
             self._start_x()
@@ -62,16 +119,6 @@ class DesktopSession:
             raise RuntimeError("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
 
-    def _start_bus(self):
-        bus = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env, text=True)
-        self.processes.append(bus)
-        address = bus.stdout.readline().strip()
-        if not address:
-            raise RuntimeError("dbus-daemon did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-
     def _start_window_manager(self, argv):
         # On a loaded machine a window manager now and then never finishes
         # starting; a second one is started then.
@@ -89,29 +136,6 @@ class DesktopSession:
         raise AssertionError(argv[0] + " did not start")
 
     # -- helpers -----------------------------------------------------------
-
-    def run(self, argv, **kwargs):
-        """Runs a program in the session and returns its standard output."""
-        return subprocess.run(argv, env=self.env, capture_output=True, text=True,
-                              timeout=30, **kwargs).stdout
-
-    def start(self, argv, env=None, **kwargs):
-        """Starts a program in the session (with `env` in place of the
-        session's environment when given); stopped at close()."""
-        process = subprocess.Popen(argv, env=env or self.env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True, **kwargs)
-        self.processes.append(process)
-        return process
-
-    @staticmethod
-    def wait_for(condition, what, timeout=20.0):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            value = condition()
-            if value:
-                return value
-            time.sleep(0.05)
-        raise AssertionError("timed out waiting for " + what)
 
     def window(self, name):
         """The id of the top-level window titled `name`, or None."""
@@ -131,20 +155,6 @@ class DesktopSession:
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True,
                        capture_output=True, timeout=30)
-
-    def close(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-            for stream in (process.stdout, process.stderr):
-                if stream:
-                    stream.close()
-        shutil.rmtree(self.home, ignore_errors=True)
 
 
 def cpu_seconds(pid):

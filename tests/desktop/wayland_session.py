@@ -1,17 +1,18 @@
-"""A private Wayland desktop for tests of the real player: sway on its headless
-backend with software rendering, run as an unprivileged user (sway refuses to
-run as root; when the tests run as root the user "lumivane-test" is made for
-it), with its own runtime folder, plus a D-Bus session bus and a private
-configuration directory. Everything is stopped and removed on close(), so
-sessions can run in parallel."""
+"""Private Wayland desktops for tests of the real player, each with its own
+runtime folder, D-Bus session bus and configuration directory (see
+desktop_session.PrivateSession):
+- WaylandSession: sway on its headless backend with software rendering, run as
+  an unprivileged user (sway refuses to run as root; when the tests run as
+  root the user "lumivane-test" is made for it);
+- WestonSession: weston on its headless backend, a compositor without the
+  layer-shell protocol (as GNOME)."""
 
 import json
 import os
 import pwd
-import shutil
 import subprocess
-import tempfile
-import time
+
+from desktop_session import PrivateSession
 
 TEST_USER = "lumivane-test"
 TEST_WINDOW = "lumivane-test-window"
@@ -40,29 +41,17 @@ def _unprivileged_user():
     return TEST_USER
 
 
-class WaylandSession:
+class WaylandSession(PrivateSession):
+    # sway starts slowly on a loaded machine.
+    wait_timeout = 30.0
+
     def __init__(self, width=480, height=270):
-        self.home = tempfile.mkdtemp(prefix="lumivane-wayland-")
+        super().__init__("lumivane-wayland-")
         os.chmod(self.home, 0o755)
-        self.processes = []
-        self.env = {}
+        self.env.update({"GDK_BACKEND": "wayland"})
+        self.env.pop("DISPLAY", None)
         try:
             self._start_sway(width, height)
-            self.env = dict(os.environ)
-            self.env.update({
-                "HOME": self.home,
-                "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
-                "XDG_RUNTIME_DIR": self.home,
-                "WAYLAND_DISPLAY": self.wayland_display,
-                "SWAYSOCK": self.swaysock,
-                "GDK_BACKEND": "wayland",
-                "LANG": "C.UTF-8",
-                "LC_ALL": "",
-                "LP_NUM_THREADS": "2",
-                "LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % os.path.join(
-                    os.path.dirname(os.path.abspath(__file__)), "..", "library_leaks.supp"),
-            })
-            self.env.pop("DISPLAY", None)
             self._start_bus()
         except BaseException:
             self.close()
@@ -87,9 +76,10 @@ class WaylandSession:
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": runtime,
                "XDG_RUNTIME_DIR": runtime, "WLR_BACKENDS": "headless",
                "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
-        self.sway = subprocess.Popen(prefix + ["sway", "-c", config], env=env,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        self.processes.append(self.sway)
+        log = os.path.join(self.home, "sway.log")
+        with open(log, "w") as f:
+            self.sway = self.start(prefix + ["sway", "-c", config], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=f)
 
         def sockets():
             names = os.listdir(runtime)
@@ -99,44 +89,14 @@ class WaylandSession:
 
         found = self.wait_for(lambda: sockets() or self.sway.poll() is not None, "sway to start")
         if self.sway.poll() is not None:
-            raise RuntimeError("sway did not start: " + self.sway.stderr.read())
+            with open(log) as f:
+                raise RuntimeError("sway did not start: " + f.read())
         self.wayland_display = os.path.join(runtime, found[0])
         self.swaysock = os.path.join(runtime, found[1])
-        self.env = dict(os.environ, SWAYSOCK=self.swaysock)
+        self.env.update({"WAYLAND_DISPLAY": self.wayland_display, "SWAYSOCK": self.swaysock})
         self.wait_for(lambda: self.outputs(), "sway's first output")
 
-    def _start_bus(self):
-        bus = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env, text=True)
-        self.processes.append(bus)
-        address = bus.stdout.readline().strip()
-        if not address:
-            raise RuntimeError("dbus-daemon did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-
     # -- helpers -----------------------------------------------------------
-
-    def run(self, argv, **kwargs):
-        """Runs a program in the session and returns its standard output."""
-        return subprocess.run(argv, env=self.env, capture_output=True, text=True,
-                              timeout=30, **kwargs).stdout
-
-    def start(self, argv, **kwargs):
-        process = subprocess.Popen(argv, env=self.env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True, **kwargs)
-        self.processes.append(process)
-        return process
-
-    @staticmethod
-    def wait_for(condition, what, timeout=30.0):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            value = condition()
-            if value:
-                return value
-            time.sleep(0.05)
-        raise AssertionError("timed out waiting for " + what)
 
     def swaymsg(self, *args):
         return self.run(["swaymsg", "-s", self.swaysock] + list(args))
@@ -149,6 +109,16 @@ class WaylandSession:
             return {}
         return {o["name"]: (o["rect"]["x"], o["rect"]["y"], o["rect"]["width"],
                             o["rect"]["height"]) for o in out if o.get("active")}
+
+    def add_output(self, name, width, height, x):
+        """A new output `name` (sway names them HEADLESS-n in order) of
+        width x height at (x, 0)."""
+        self.swaymsg("create_output")
+        self.wait_for(lambda: name in self.outputs(), "the output " + name)
+        self.swaymsg("output", name, "resolution", "%dx%d" % (width, height), "position",
+                     str(x), "0")
+        self.wait_for(lambda: self.outputs()[name][2:] == (width, height),
+                      "the size of " + name)
 
     def views(self):
         """Every window in sway's tree, as its JSON node."""
@@ -175,16 +145,27 @@ class WaylandSession:
                        capture_output=True, timeout=30)
         return path
 
-    def close(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-            for stream in (process.stdout, process.stderr):
-                if stream:
-                    stream.close()
-        shutil.rmtree(self.home, ignore_errors=True)
+
+class WestonSession(PrivateSession):
+    """weston on its headless backend, without a renderer: a Wayland desktop
+    that offers no layer-shell."""
+
+    def __init__(self):
+        super().__init__("lumivane-weston-")
+        self.env.update({"GDK_BACKEND": "wayland", "WAYLAND_DISPLAY": "wayland-lumivane"})
+        self.env.pop("DISPLAY", None)
+        try:
+            self.weston = self.start(
+                ["weston", "--backend=headless-backend.so", "--no-config", "--idle-time=0",
+                 "--socket=" + self.env["WAYLAND_DISPLAY"],
+                 "--log=" + os.path.join(self.home, "weston.log")],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            socket = os.path.join(self.home, self.env["WAYLAND_DISPLAY"])
+            self.wait_for(lambda: os.path.exists(socket) or self.weston.poll() is not None,
+                          "weston to start")
+            if self.weston.poll() is not None:
+                raise RuntimeError("weston did not start")
+            self._start_bus()
+        except BaseException:
+            self.close()
+            raise

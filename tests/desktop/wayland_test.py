@@ -1,11 +1,14 @@
 """The real player on a private Wayland desktop (sway, headless): the wallpaper
 on the background layer of every output, behind windows, on an output added
-while it plays; the control commands; a full-screen window stopping frames; a
-lost compositor.
+while it plays; the control commands; a full-screen window stopping frames, of
+its own output only and only while its workspace is shown; a lost compositor.
+On a desktop without layer-shell (weston, headless): a clear message and no
+files left.
 
 Run: python3 wayland_test.py PLAYER SCENE_TOOL SCENES_DIR [unittest arguments]"""
 
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -13,7 +16,7 @@ import unittest
 import player_test
 from desktop_session import cpu_seconds
 from player_test import music_scene, write_settings
-from wayland_session import TEST_WINDOW, WaylandSession
+from wayland_session import TEST_WINDOW, WaylandSession, WestonSession
 
 PLAYER = ""
 
@@ -45,11 +48,23 @@ class WaylandPlayer(unittest.TestCase):
         return values.get("state"), int(values.get("frames", "-1"))
 
     def start_player(self, *args):
-        player = self.session.start([PLAYER] + list(args))
+        """The player, its standard error going to a file that log() reads."""
+        self.log_path = os.path.join(self.session.home, "player.log")
+        with open(self.log_path, "w") as log:
+            player = self.session.start([PLAYER] + list(args), stderr=log)
         self.session.wait_for(lambda: self.status()[1] > 2 or player.poll() is not None,
                               "the first frames")
-        self.assertIsNone(player.poll(), player.stderr.read() if player.poll() is not None else "")
+        self.assertIsNone(player.poll(), self.log())
         return player
+
+    def log(self):
+        with open(self.log_path) as f:
+            return f.read()
+
+    def wait_for_log(self, line, count=1):
+        """Until the player's diagnostics hold `line` `count` times."""
+        self.session.wait_for(lambda: self.log().count(line) >= count,
+                              '"%s" in the diagnostics' % line)
 
     def shot(self, output, name):
         return self.session.screenshot(os.path.join(self.shots, name + ".png"), output)
@@ -78,12 +93,7 @@ class WaylandPlayer(unittest.TestCase):
         self.assertEqual(pixel(self.session, shot, 100, 65), "srgb(255,0,0)",
                          "the window is drawn over the wallpaper")
 
-        self.session.swaymsg("create_output")
-        self.session.wait_for(lambda: "HEADLESS-2" in self.session.outputs(), "a second output")
-        self.session.swaymsg("output", "HEADLESS-2", "resolution", "320x180", "position", "480",
-                             "0")
-        self.session.wait_for(lambda: self.session.outputs()["HEADLESS-2"][2] == 320,
-                              "the second output's size")
+        self.session.add_output("HEADLESS-2", 320, 180, 480)
         self.assert_scene_plays("HEADLESS-2")
         self.assert_scene_plays("HEADLESS-1", crop="200x100+240+150")
 
@@ -102,7 +112,7 @@ class WaylandPlayer(unittest.TestCase):
         self.session.wait_for(lambda: any(v.get("pid") == player.pid for v in self.session.views()),
                               "the settings dialog")
         self.session.run([PLAYER, "--quit"])
-        self.assertEqual(player.wait(timeout=15), 0, player.stderr.read())
+        self.assertEqual(player.wait(timeout=15), 0, self.log())
 
     def test_a_full_screen_window_stops_the_frames(self):
         player = self.start_player()
@@ -120,6 +130,27 @@ class WaylandPlayer(unittest.TestCase):
         self.session.swaymsg('[title="%s"]' % TEST_WINDOW, "fullscreen", "disable")
         self.wait_frames_advance()
 
+    def test_a_full_screen_window_stops_only_its_own_outputs_frames_while_shown(self):
+        self.session.add_output("HEADLESS-2", 320, 180, 480)
+        self.start_player("--verbose")
+        self.session.swaymsg("focus", "output", "HEADLESS-1")
+        self.session.open_window()
+        self.session.swaymsg('[title="%s"]' % TEST_WINDOW, "fullscreen", "enable")
+        self.wait_for_log("HEADLESS-1 is covered by a full-screen window; no frames there")
+        self.wait_frames_advance()
+        self.assert_scene_plays("HEADLESS-2")
+        # Its workspace hidden, the window covers nothing: the wallpaper plays there again.
+        self.session.swaymsg("workspace", "3")
+        self.wait_for_log("HEADLESS-1 shows the wallpaper", count=2)
+        self.assert_scene_plays("HEADLESS-1")
+        # And back.
+        self.session.swaymsg("workspace", "1")
+        self.wait_for_log("HEADLESS-1 is covered by a full-screen window", count=2)
+        # Without a StatusNotifierWatcher the tray waits quietly: no XEmbed icon, which GTK
+        # cannot make on Wayland.
+        self.wait_for_log("no tray on this desktop yet")
+        self.assertNotIn("assertion", self.log())
+
     def test_a_lost_compositor_ends_the_player_cleanly(self):
         temp = os.path.join(self.session.home, "tmp")
         os.makedirs(temp)
@@ -129,8 +160,27 @@ class WaylandPlayer(unittest.TestCase):
         self.session.sway.kill()
         self.session.sway.wait()
         self.assertEqual(player.wait(timeout=15), 1)
-        self.assertIn("connection to the Wayland compositor", player.stderr.read())
+        self.assertIn("connection to the Wayland compositor", self.log())
         self.assertEqual(os.listdir(temp), [])
+
+
+class WaylandWithoutLayerShell(unittest.TestCase):
+    def test_the_player_says_why_and_leaves_nothing_behind(self):
+        session = WestonSession()
+        self.addCleanup(session.close)
+        temp = os.path.join(session.home, "tmp")
+        os.makedirs(temp)
+        session.env["TMPDIR"] = temp
+        scene = music_scene(session)
+        before = sorted(os.listdir(session.home))
+        result = subprocess.run([PLAYER, "--scene", scene], env=session.env,
+                                capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("this Wayland desktop has no background layer for a wallpaper",
+                      result.stderr)
+        self.assertIn('choose "GNOME on Xorg"', result.stderr)
+        self.assertEqual(os.listdir(temp), [])
+        self.assertEqual(sorted(os.listdir(session.home)), before)
 
 
 if __name__ == "__main__":

@@ -92,7 +92,7 @@ struct TrayIcon::Impl {
     std::map<int, bool> enabled;
     std::string title;
     GtkStatusIcon* status_icon = nullptr;  // the fallback's, while there is one
-    std::filesystem::path icon_file;         // the icon, drawn at any size
+    std::filesystem::path icon_file;       // the icon, drawn at any size
     bool connected = false;
     bool updating = false;
 
@@ -198,6 +198,17 @@ gboolean PaintAtSize(GtkStatusIcon* icon, gint size, gpointer data) {
 }
 
 GtkStatusIcon* Fallback(AppIndicator* indicator) {
+    // XEmbed trays exist only on X11. Elsewhere (Wayland) a status icon has no window of its
+    // own and GTK complains about it, so there is no fallback icon: the indicator waits for a
+    // StatusNotifierWatcher instead.
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) {
+        Diagnose(
+            "no tray on this desktop yet: no StatusNotifierWatcher on the session bus (panels "
+            "such as waybar or KDE's show one); the tray icon appears when one starts, and "
+            "`lumivane --settings` opens the settings meanwhile");
+        return nullptr;
+    }
     GtkStatusIcon* icon = base_class->fallback(indicator);
     if (TrayIcon::Impl* impl = ImplOf(indicator)) {
         impl->status_icon = icon;

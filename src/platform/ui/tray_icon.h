@@ -2,10 +2,10 @@
 // The player's icon in the desktop's tray with its popup menu. It is a StatusNotifierItem
 // (libayatana-appindicator: the icon and the menu over D-Bus, the menu as
 // com.canonical.dbusmenu) on the session bus; where the desktop has no StatusNotifierWatcher
-// it becomes an XEmbed tray icon (GtkStatusIcon), and back when a watcher appears. A desktop
-// without either keeps the icon waiting for one (diagnosed). Needs GTK (StartGtk); main
-// thread only. Choosing a command reports its number; check marks change only through
-// SetChecked, so what the menu shows is always what the player decided.
+// it becomes an XEmbed tray icon (GtkStatusIcon, on X11 only), and back when a watcher
+// appears. A desktop without either keeps the icon waiting for one (diagnosed). Needs GTK
+// (StartGtk); main thread only. Choosing a command reports its number; check marks change only
+// through SetChecked, so what the menu shows is always what the player decided.
 
 #include <filesystem>
 #include <functional>

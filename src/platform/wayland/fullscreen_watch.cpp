@@ -15,7 +15,7 @@ struct FullscreenWatch::Impl {
         zwlr_foreign_toplevel_handle_v1* handle = nullptr;
         std::vector<const wl_output*> outputs;  // as last done
         std::vector<const wl_output*> pendingOutputs;
-        bool fullscreen = false;  // full screen and not minimized, as last done
+        bool fullscreen = false;  // full screen, activated and not minimized, as last done
         bool pendingFullscreen = false;
     };
 
@@ -35,13 +35,14 @@ struct FullscreenWatch::Impl {
         std::erase(static_cast<Window*>(data)->pendingOutputs, output);
     }
     static void OnState(void* data, zwlr_foreign_toplevel_handle_v1*, wl_array* states) {
-        bool fullscreen = false, minimized = false;
+        bool fullscreen = false, activated = false, minimized = false;
         const auto* state = static_cast<const uint32_t*>(states->data);
         for (size_t i = 0; i < states->size / sizeof(uint32_t); ++i) {
             fullscreen |= state[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_FULLSCREEN;
+            activated |= state[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED;
             minimized |= state[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_MINIMIZED;
         }
-        static_cast<Window*>(data)->pendingFullscreen = fullscreen && !minimized;
+        static_cast<Window*>(data)->pendingFullscreen = fullscreen && activated && !minimized;
     }
     static void OnDone(void* data, zwlr_foreign_toplevel_handle_v1*) {
         auto* window = static_cast<Window*>(data);
@@ -93,9 +94,8 @@ FullscreenWatch::FullscreenWatch(wl_registry* registry, uint32_t name, uint32_t 
                                  std::function<void()> onChange)
     : impl_(std::make_unique<Impl>()) {
     impl_->onChange = std::move(onChange);
-    impl_->manager = static_cast<zwlr_foreign_toplevel_manager_v1*>(
-        wl_registry_bind(registry, name, &zwlr_foreign_toplevel_manager_v1_interface,
-                         std::min(version, 3u)));
+    impl_->manager = static_cast<zwlr_foreign_toplevel_manager_v1*>(wl_registry_bind(
+        registry, name, &zwlr_foreign_toplevel_manager_v1_interface, std::min(version, 3u)));
     zwlr_foreign_toplevel_manager_v1_add_listener(impl_->manager, &Impl::kManagerListener,
                                                   impl_.get());
 }

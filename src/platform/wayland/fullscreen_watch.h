@@ -1,10 +1,16 @@
 #pragma once
 // Which outputs a full-screen window covers, from the compositor's list of
 // toplevel windows (the wlroots foreign-toplevel protocol; sway, Hyprland,
-// river, labwc, Wayfire have it). A window counts while it is full screen and
-// not minimized, on every output it has entered; a window's changes count when
-// the compositor says they are complete ("done"). Without the protocol nothing
-// is ever covered, and frame callbacks alone tell what is hidden.
+// river, labwc, Wayfire have it). A window counts while it is full screen,
+// activated and not minimized, on every output it has entered; a window's
+// changes count when the compositor says they are complete ("done").
+// The protocol does not say which workspace a window is on: a full-screen
+// window on a workspace that is not shown still reports its output (sway), but
+// it loses "activated" when its workspace is left, so only the activated one
+// counts. A full-screen window on an output whose focus went to another output
+// is then not counted; frame callbacks, which compositors stop for covered
+// surfaces, still tell that output is hidden. Without the protocol nothing is
+// ever covered, and frame callbacks alone tell what is hidden.
 //
 // Contract: events arrive on the display's default queue; use from the thread
 // that dispatches it. Outputs are compared by their wl_output proxies.

@@ -67,6 +67,7 @@ struct Output {
     bool scaleToSend = false;  // buffer scale or viewport goes with the next buffer
     wl_callback* frame = nullptr;
     double frameAskedAt = 0;
+    bool seen = false;  // on screen, as last noted
 
     bool fractionalScale() const { return viewport != nullptr && scale120 != 0; }
     uint32_t pixelWidth() const {
@@ -128,8 +129,8 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
         displayName_ = name != nullptr ? name : "wayland-0";
         display_ = wl_display_connect(nullptr);
         if (display_ == nullptr) {
-            *error = "cannot connect to the Wayland compositor \"" + displayName_ +
-                     "\" (" + std::strerror(errno) + "); is WAYLAND_DISPLAY right?";
+            *error = "cannot connect to the Wayland compositor \"" + displayName_ + "\" (" +
+                     std::strerror(errno) + "); is WAYLAND_DISPLAY right?";
             return false;
         }
         registry_ = wl_display_get_registry(display_);
@@ -290,8 +291,7 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
     // A surface takes a frame: configured, the compositor asked for one, and
     // no full-screen window covers its output.
     bool Takes(const Output& o) const {
-        return o.eglSurface != EGL_NO_SURFACE && o.configured && o.frame == nullptr &&
-               !(fullscreen_ && fullscreen_->covers(o.output));
+        return o.eglSurface != EGL_NO_SURFACE && o.configured && o.frame == nullptr && !Covered(o);
     }
 
     // Surfaces and layout are looked at again only after an event that may change them, so
@@ -304,6 +304,7 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
             changes.layout = UpdateLayout();
         }
         const bool unseen = ComputeUnseen();
+        NoteSeenOutputs();
         changes.seen = unseen != unseen_ || seenMayChange_;
         seenMayChange_ = false;
         unseen_ = unseen;
@@ -311,16 +312,39 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
         return changes;
     }
 
+    bool Covered(const Output& o) const { return fullscreen_ && fullscreen_->covers(o.output); }
+
+    // The output's surface is on screen: not covered by a full-screen window, and the
+    // compositor asked for a frame in time.
+    bool Seen(const Output& o, double now) const {
+        return visible_ && o.configured && o.eglSurface != EGL_NO_SURFACE && !Covered(o) &&
+               (o.frame == nullptr || now - o.frameAskedAt < kUnseenAfterSeconds);
+    }
+
     bool ComputeUnseen() const {
-        if (!visible_) {
-            return true;
-        }
         const double now = Now();
-        return std::none_of(outputs_.begin(), outputs_.end(), [&](const auto& o) {
-            return o->configured && o->eglSurface != EGL_NO_SURFACE &&
-                   !(fullscreen_ && fullscreen_->covers(o->output)) &&
-                   (o->frame == nullptr || now - o->frameAskedAt < kUnseenAfterSeconds);
-        });
+        return std::none_of(outputs_.begin(), outputs_.end(),
+                            [&](const auto& o) { return Seen(*o, now); });
+    }
+
+    // Says when an output's surface goes out of sight or comes back, so that --verbose
+    // tells why an output's wallpaper stands still.
+    void NoteSeenOutputs() {
+        const double now = Now();
+        for (auto& o : outputs_) {
+            const bool seen = Seen(*o, now);
+            if (seen == o->seen) {
+                continue;
+            }
+            o->seen = seen;
+            if (o->eglSurface == EGL_NO_SURFACE) {
+                continue;  // hidden or gone: said elsewhere
+            }
+            Diagnose("Wayland: " + o->connector +
+                     (seen          ? " shows the wallpaper"
+                      : Covered(*o) ? " is covered by a full-screen window; no frames there"
+                                    : " asks for no frames (hidden); no frames there"));
+        }
     }
 
     std::vector<OutputPlace> Places() const {
@@ -457,8 +481,8 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
             return;
         }
         o.eglWindow = wl_egl_window_create(o.surface, w, h);
-        o.eglSurface = eglCreatePlatformWindowSurfaceEXT(eglDisplay_, config_, o.eglWindow,
-                                                         nullptr);
+        o.eglSurface =
+            eglCreatePlatformWindowSurfaceEXT(eglDisplay_, config_, o.eglWindow, nullptr);
         if (o.eglSurface == EGL_NO_SURFACE) {
             Diagnose("Wayland: no EGL surface for " + o.connector);
             return;
@@ -483,10 +507,17 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
             return false;
         }
         // Opaque surfaces; depth lives in the device's own back buffer.
-        const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE,
-                                           EGL_OPENGL_BIT,   EGL_RED_SIZE,   8,
-                                           EGL_GREEN_SIZE,   8,              EGL_BLUE_SIZE,
-                                           8,                EGL_NONE};
+        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                           EGL_WINDOW_BIT,
+                                           EGL_RENDERABLE_TYPE,
+                                           EGL_OPENGL_BIT,
+                                           EGL_RED_SIZE,
+                                           8,
+                                           EGL_GREEN_SIZE,
+                                           8,
+                                           EGL_BLUE_SIZE,
+                                           8,
+                                           EGL_NONE};
         EGLint count = 0;
         if (!eglChooseConfig(eglDisplay_, configAttributes, &config_, 1, &count) || count == 0) {
             return false;
@@ -515,8 +546,7 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
             std::fprintf(stderr,
                          "lumivane: the Wayland compositor \"%s\" ended the connection for a "
                          "protocol error (%s, code %u); the player stops\n",
-                         displayName_.c_str(), interface != nullptr ? interface->name : "?",
-                         code);
+                         displayName_.c_str(), interface != nullptr ? interface->name : "?", code);
         } else {
             std::fprintf(stderr,
                          "lumivane: the connection to the Wayland compositor \"%s\" was lost "
@@ -582,8 +612,8 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
         self->outputs_.erase(it);
     }
 
-    static void OnGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t,
-                           int32_t, const char*, const char*, int32_t) {
+    static void OnGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
+                           const char*, const char*, int32_t) {
         auto* o = static_cast<Output*>(data);
         o->x = x;
         o->y = y;
@@ -609,8 +639,8 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
         static_cast<Output*>(data)->connector = name;
     }
     static void OnDescription(void*, wl_output*, const char*) {}
-    static constexpr wl_output_listener kOutputListener = {
-        OnGeometry, OnMode, OnOutputDone, OnScale, OnName, OnDescription};
+    static constexpr wl_output_listener kOutputListener = {OnGeometry, OnMode, OnOutputDone,
+                                                           OnScale,    OnName, OnDescription};
 
     static void OnConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial,
                             uint32_t width, uint32_t height) {
@@ -675,8 +705,7 @@ class WallpaperSurfaces::Impl final : public gfx::GlContext {
     std::function<void()> cleanup_;
 };
 
-std::unique_ptr<WallpaperSurfaces> WallpaperSurfaces::Create(std::string* error,
-                                                             OutputMode mode) {
+std::unique_ptr<WallpaperSurfaces> WallpaperSurfaces::Create(std::string* error, OutputMode mode) {
     auto impl = std::make_unique<Impl>();
     if (!impl->Init(error, mode)) {
         return nullptr;
