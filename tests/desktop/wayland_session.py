@@ -1,9 +1,10 @@
 """Private Wayland desktops for tests of the real player, each with its own
 runtime folder, D-Bus session bus and configuration directory (see
 desktop_session.PrivateSession):
-- WaylandSession: sway on its headless backend with software rendering, run as
-  an unprivileged user (sway refuses to run as root; when the tests run as
-  root the user "lumivane-test" is made for it);
+- WaylandSession: sway on its headless backend with software rendering (or a
+  second sway nested in it, whose outputs can be unplugged), run as an
+  unprivileged user (sway refuses to run as root; when the tests run as root
+  the user "lumivane-test" is made for it);
 - WestonSession: weston on its headless backend, a compositor without the
   layer-shell protocol (as GNOME)."""
 
@@ -42,23 +43,44 @@ def _unprivileged_user():
 
 
 class WaylandSession(PrivateSession):
+    """With nested_outputs, the desktop is a second sway inside the first, on
+    wlroots' Wayland backend: its outputs WL-1, WL-2, ... are windows of the
+    first, and closing such a window unplugs the output (unplug())."""
+
     # sway starts slowly on a loaded machine.
     wait_timeout = 30.0
 
-    def __init__(self, width=480, height=270):
+    def __init__(self, width=480, height=270, nested_outputs=0):
         super().__init__("lumivane-wayland-")
         os.chmod(self.home, 0o755)
         self.env.update({"GDK_BACKEND": "wayland"})
         self.env.pop("DISPLAY", None)
+        window_rule = ('for_window [title="%s"] floating enable, resize set 160 90, '
+                       "move position 20 20" % TEST_WINDOW)
         try:
-            self._start_sway(width, height)
+            self.sway, display, self.swaysock = self._start_sway(
+                "runtime", {"WLR_BACKENDS": "headless"},
+                ["output HEADLESS-1 resolution %dx%d position 0 0" % (width, height),
+                 window_rule, 'for_window [app_id="wlroots"] floating enable'])
+            if nested_outputs:
+                self.host_swaysock = self.swaysock
+                self.sway, display, self.swaysock = self._start_sway(
+                    "nested", {"WLR_BACKENDS": "wayland", "WAYLAND_DISPLAY": display,
+                               "WLR_WL_OUTPUTS": str(nested_outputs)},
+                    ["output WL-%d resolution %dx%d" % (n + 1, width // 2, height // 2)
+                     for n in range(nested_outputs)] + [window_rule])
+            self.env.update({"WAYLAND_DISPLAY": display, "SWAYSOCK": self.swaysock})
+            self.wait_for(lambda: len(self.outputs()) == max(nested_outputs, 1),
+                          "sway's outputs")
             self._start_bus()
         except BaseException:
             self.close()
             raise
 
-    def _start_sway(self, width, height):
-        runtime = os.path.join(self.home, "runtime")
+    def _start_sway(self, name, backend, config_lines):
+        """A sway with its own runtime folder `name`: the process, its Wayland
+        display and its IPC socket."""
+        runtime = os.path.join(self.home, name)
         os.mkdir(runtime, 0o700)
         prefix = []
         if os.geteuid() == 0:
@@ -66,20 +88,18 @@ class WaylandSession(PrivateSession):
             os.chown(runtime, user.pw_uid, user.pw_gid)
             prefix = ["setpriv", "--reuid", str(user.pw_uid), "--regid", str(user.pw_gid),
                       "--clear-groups"]
-        config = os.path.join(self.home, "sway.conf")
+        config = os.path.join(self.home, name + ".conf")
         with open(config, "w") as f:
-            f.write("xwayland disable\n"
-                    "output HEADLESS-1 resolution %dx%d position 0 0\n"
-                    'for_window [title="%s"] floating enable, resize set 160 90, '
-                    "move position 20 20\n" % (width, height, TEST_WINDOW))
+            f.write("\n".join(["xwayland disable"] + config_lines) + "\n")
         os.chmod(config, 0o644)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": runtime,
-               "XDG_RUNTIME_DIR": runtime, "WLR_BACKENDS": "headless",
-               "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
-        log = os.path.join(self.home, "sway.log")
+               "XDG_RUNTIME_DIR": runtime, "WLR_RENDERER": "pixman",
+               "WLR_LIBINPUT_NO_DEVICES": "1"}
+        env.update(backend)
+        log = os.path.join(self.home, name + ".log")
         with open(log, "w") as f:
-            self.sway = self.start(prefix + ["sway", "-c", config], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=f)
+            sway = self.start(prefix + ["sway", "-c", config], env=env,
+                              stdout=subprocess.DEVNULL, stderr=f)
 
         def sockets():
             names = os.listdir(runtime)
@@ -87,14 +107,11 @@ class WaylandSession(PrivateSession):
             ipc = [n for n in names if n.startswith("sway-ipc.")]
             return (wayland[0], ipc[0]) if wayland and ipc else None
 
-        found = self.wait_for(lambda: sockets() or self.sway.poll() is not None, "sway to start")
-        if self.sway.poll() is not None:
+        found = self.wait_for(lambda: sockets() or sway.poll() is not None, "sway to start")
+        if sway.poll() is not None:
             with open(log) as f:
                 raise RuntimeError("sway did not start: " + f.read())
-        self.wayland_display = os.path.join(runtime, found[0])
-        self.swaysock = os.path.join(runtime, found[1])
-        self.env.update({"WAYLAND_DISPLAY": self.wayland_display, "SWAYSOCK": self.swaysock})
-        self.wait_for(lambda: self.outputs(), "sway's first output")
+        return sway, os.path.join(runtime, found[0]), os.path.join(runtime, found[1])
 
     # -- helpers -----------------------------------------------------------
 
@@ -119,6 +136,11 @@ class WaylandSession(PrivateSession):
                      str(x), "0")
         self.wait_for(lambda: self.outputs()[name][2:] == (width, height),
                       "the size of " + name)
+
+    def unplug(self, name):
+        """Closes a nested output's window: the output goes away."""
+        self.run(["swaymsg", "-s", self.host_swaysock, '[title="wlroots - %s"]' % name, "kill"])
+        self.wait_for(lambda: name not in self.outputs(), name + " to go away")
 
     def views(self):
         """Every window in sway's tree, as its JSON node."""

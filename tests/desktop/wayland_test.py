@@ -35,8 +35,8 @@ def pixel(session, path, x, y):
 
 
 class WaylandPlayer(unittest.TestCase):
-    def setUp(self):
-        self.session = WaylandSession()
+    def open_session(self, **options):
+        self.session = WaylandSession(**options)
         self.addCleanup(self.session.close)
         write_settings(self.session, {"Show dialog": 0})
         self.shots = os.path.join(self.session.home, "shots")
@@ -86,6 +86,7 @@ class WaylandPlayer(unittest.TestCase):
         self.session.wait_for(lambda: self.status()[1] > before + 3, "frames to advance")
 
     def test_every_output_behind_windows_and_one_added_while_playing(self):
+        self.open_session()
         player = self.start_player()
         self.session.open_window()
         self.assert_scene_plays("HEADLESS-1", crop="200x100+240+150")
@@ -115,6 +116,7 @@ class WaylandPlayer(unittest.TestCase):
         self.assertEqual(player.wait(timeout=15), 0, self.log())
 
     def test_a_full_screen_window_stops_the_frames(self):
+        self.open_session()
         player = self.start_player()
         self.session.open_window()
         self.session.swaymsg('[title="%s"]' % TEST_WINDOW, "fullscreen", "enable")
@@ -130,28 +132,36 @@ class WaylandPlayer(unittest.TestCase):
         self.session.swaymsg('[title="%s"]' % TEST_WINDOW, "fullscreen", "disable")
         self.wait_frames_advance()
 
-    def test_a_full_screen_window_stops_only_its_own_outputs_frames_while_shown(self):
-        self.session.add_output("HEADLESS-2", 320, 180, 480)
-        self.start_player("--verbose")
-        self.session.swaymsg("focus", "output", "HEADLESS-1")
+    def test_two_outputs_a_full_screen_window_on_one_and_the_other_unplugged(self):
+        self.open_session(nested_outputs=2)
+        player = self.start_player("--verbose")
+        self.session.swaymsg("focus", "output", "WL-1")
         self.session.open_window()
         self.session.swaymsg('[title="%s"]' % TEST_WINDOW, "fullscreen", "enable")
-        self.wait_for_log("HEADLESS-1 is covered by a full-screen window; no frames there")
+        self.wait_for_log("WL-1 is covered by a full-screen window; no frames there")
         self.wait_frames_advance()
-        self.assert_scene_plays("HEADLESS-2")
+        self.assert_scene_plays("WL-2")
         # Its workspace hidden, the window covers nothing: the wallpaper plays there again.
         self.session.swaymsg("workspace", "3")
-        self.wait_for_log("HEADLESS-1 shows the wallpaper", count=2)
-        self.assert_scene_plays("HEADLESS-1")
-        # And back.
+        self.wait_for_log("WL-1 shows the wallpaper", count=2)
+        self.assert_scene_plays("WL-1")
+        # An output unplugged while playing: the other plays on.
+        self.session.unplug("WL-2")
+        self.wait_for_log("WL-2 went away")
+        self.wait_frames_advance()
+        self.assert_scene_plays("WL-1")
+        # The full-screen window's workspace shown again: nothing left to draw on.
         self.session.swaymsg("workspace", "1")
-        self.wait_for_log("HEADLESS-1 is covered by a full-screen window", count=2)
+        self.wait_for_log("WL-1 is covered by a full-screen window", count=2)
         # Without a StatusNotifierWatcher the tray waits quietly: no XEmbed icon, which GTK
         # cannot make on Wayland.
         self.wait_for_log("no tray on this desktop yet")
         self.assertNotIn("assertion", self.log())
+        self.session.run([PLAYER, "--quit"])
+        self.assertEqual(player.wait(timeout=15), 0, self.log())
 
     def test_a_lost_compositor_ends_the_player_cleanly(self):
+        self.open_session()
         temp = os.path.join(self.session.home, "tmp")
         os.makedirs(temp)
         self.session.env["TMPDIR"] = temp
