@@ -19,7 +19,7 @@ bootstrap:
 	@scripts/bootstrap
 
 build: bootstrap
-	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release --log-level=WARNING
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON --log-level=WARNING
 	@cmake --build $(RELEASE) -j $(JOBS)
 
 # On a desktop: the player. Without a display: the player on a private X
@@ -34,7 +34,7 @@ check: build
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (clang).
 sanitize: bootstrap
 	@cmake -S . -B $(SANITIZE) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-		-DCMAKE_CXX_COMPILER=clang++ -DLUMIVANE_SANITIZE=ON -DLUMIVANE_BENCH=OFF --log-level=WARNING
+		-DCMAKE_CXX_COMPILER=clang++ -DLUMIVANE_SANITIZE=ON -DLUMIVANE_BENCH=OFF -DCMAKE_UNITY_BUILD=ON --log-level=WARNING
 	@cmake --build $(SANITIZE) -j $(JOBS)
 	$(CTEST) --test-dir $(SANITIZE)
 
@@ -60,7 +60,7 @@ format:
 
 # docs/classes.md from the stored classes' field lists (the build checks it is current).
 classes-doc: bootstrap
-	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release --log-level=WARNING
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON --log-level=WARNING
 	@cmake --build $(RELEASE) -j $(JOBS) --target lumivane-scene
 	$(SCENE_TOOL) classes --markdown > docs/classes.md
 

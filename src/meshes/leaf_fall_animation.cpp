@@ -12,7 +12,7 @@ namespace lumivane {
 namespace {
 
 // Degrees become radians as (a + a) * pi / 360 in single precision.
-float Radians(float degrees) {
+float LeafRadians(float degrees) {
     return (degrees + degrees) * std::numbers::pi_v<float> / 360.0f;
 }
 
@@ -121,10 +121,10 @@ void DS_LeafFallAnim::Animate(FrameNode& node) {
     for (Turn* turn : {&swingY, &swingX}) {
         turn->Advance(turn->rate * sway);
     }
-    const Matrix m = scaling(s, s, s) * rotationX(Radians(tumbleX.angle)) *
-                     rotationZ(Radians(tumbleZ.angle)) * rotationY(Radians(tumbleY.angle)) *
-                     translation(0, 0, 50) * rotationY(Radians(swingY.angle)) *
-                     rotationX(Radians(swingX.angle)) * place;
+    const Matrix m = scaling(s, s, s) * rotationX(LeafRadians(tumbleX.angle)) *
+                     rotationZ(LeafRadians(tumbleZ.angle)) * rotationY(LeafRadians(tumbleY.angle)) *
+                     translation(0, 0, 50) * rotationY(LeafRadians(swingY.angle)) *
+                     rotationX(LeafRadians(swingX.angle)) * place;
     node.combined() = node.local * m;
 }
 

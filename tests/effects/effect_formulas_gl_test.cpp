@@ -87,8 +87,8 @@ Vec Turned(Vec p, float a) {
     return {p.x * std::cos(a) - p.y * std::sin(a), p.x * std::sin(a) + p.y * std::cos(a)};
 }
 
-// A 4 x 2 pattern of opaque colours; texel (i, j) is PatternTexel(i, j).
-std::uint32_t PatternTexel(std::uint32_t i, std::uint32_t j) {
+// A 4 x 2 pattern of opaque colours; texel (i, j) is FormulaPatternTexel(i, j).
+std::uint32_t FormulaPatternTexel(std::uint32_t i, std::uint32_t j) {
     return 0xFF000000 | (40 + 60 * i) << 16 | (200 - 150 * j) << 8 | (30 * i + 90 * j);
 }
 
@@ -103,11 +103,11 @@ Rgb PatternAt(float u, float v, bool flipped) {
     const float tv = kSide * v / 4;
     const auto i = static_cast<std::uint32_t>(std::floor(4 * (tu - std::floor(tu))));
     const auto j = static_cast<std::uint32_t>(std::floor(2 * (tv - std::floor(tv))));
-    return test::Channels(PatternTexel(i, j));
+    return test::Channels(FormulaPatternTexel(i, j));
 }
 
 FileLinkKey AddPattern(SceneDocument& document) {
-    return test::AddPicture(document, u"pattern.png", test::MakeImage(4, 2, PatternTexel));
+    return test::AddPicture(document, u"pattern.png", test::MakeImage(4, 2, FormulaPatternTexel));
 }
 
 const std::vector<FormulaCase>& Cases() {

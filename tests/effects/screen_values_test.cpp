@@ -16,7 +16,7 @@
 namespace lumivane {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kPiDouble = std::numbers::pi;
 // A week of play at a rate of 1.
 constexpr double kWeek = 7 * 24 * 3600.0;
 
@@ -51,7 +51,7 @@ TEST(WaveVectors, FollowTheirAnglesAfterEveryChange) {
     ExpectXY(waves.waveNormal, 0, 1);  // the original keeps its own
 
     DS_WaterFX water;
-    EXPECT_NEAR(water.flowDirection.x, std::cos(40 * kPi / 180), 1e-6);
+    EXPECT_NEAR(water.flowDirection.x, std::cos(40 * kPiDouble / 180), 1e-6);
     water.angle.Set(90, nullptr);
     EXPECT_NEAR(water.flowDirection.x, 0, 1e-6);
     EXPECT_NEAR(water.flowDirection.y, 1, 1e-6);  // "Direction1" = (0, -0.5 / f)
@@ -69,7 +69,7 @@ TEST(LightBrightness, PulseBlinkAndFlicker) {
         float expected;
     } cases[] = {
         {"pulse at 0: half", 0, 0, 0.5f},
-        {"pulse at its peak", 0, kPi / 0.4, 1.0f},
+        {"pulse at its peak", 0, kPiDouble / 0.4, 1.0f},
         {"blink at 0: exactly half is off", 1, 0, 0.0f},
         {"blink past its middle", 1, 1, 1.0f},
         {"flicker at 0: two octaves of R(0)", 2, 0, (1.5f * NoiseLattice(0) + 1) / 2},
@@ -107,7 +107,7 @@ TEST(WaterCurve, SurfaceCurveIsKeptWhereTheCurveIsFinite) {
 // The bump turns by 4.5 t with radius bumpStrength; a week on, the turn is
 // the same to float precision.
 TEST(WaterAdvance, BumpTransformTurnsWithThePhase) {
-    for (const double t : {0.0, 0.25, 0.25 + 2 * kPi / 4.5 * 100000}) {
+    for (const double t : {0.0, 0.25, 0.25 + 2 * kPiDouble / 4.5 * 100000}) {
         SCOPED_TRACE(t);
         DS_WaterFX water;
         AdvanceAt(water, t);
@@ -129,11 +129,11 @@ TEST(ExpandAdvance, TriangleAndSineMotionBetweenTheReaches) {
         float expansion;
     } cases[] = {
         {"triangle at 0: -1, so -reachIn = 0", 0, 0, 0, 0.0f},
-        {"triangle at pi: 1, the full reach out", 0, 0, kPi, 0.25f},
-        {"triangle at pi / 2: half way", 0, 20, kPi / 2, 0.075f},
-        {"triangle at 3 pi: 1, whole turns later", 0, 20, 3 * kPi, 0.25f},
-        {"sine at 3 pi / 2: the full reach in", 1, 20, 3 * kPi / 2, -0.1f},
-        {"sine a week on", 1, 20, 3 * kPi / 2 + 2 * kPi * 100000, -0.1f},
+        {"triangle at pi: 1, the full reach out", 0, 0, kPiDouble, 0.25f},
+        {"triangle at pi / 2: half way", 0, 20, kPiDouble / 2, 0.075f},
+        {"triangle at 3 pi: 1, whole turns later", 0, 20, 3 * kPiDouble, 0.25f},
+        {"sine at 3 pi / 2: the full reach in", 1, 20, 3 * kPiDouble / 2, -0.1f},
+        {"sine a week on", 1, 20, 3 * kPiDouble / 2 + 2 * kPiDouble * 100000, -0.1f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,9 +161,9 @@ TEST(RotationTransform, TurnSqueezedAlongItsAxis) {
          {std::cos(0.5f), std::sin(0.5f), -std::sin(0.5f), std::cos(0.5f)}},
         {"reversed", 1000, 0, 1, 0.5,
          {std::cos(0.5f), -std::sin(0.5f), std::sin(0.5f), std::cos(0.5f)}},
-        {"squeeze 0.5 by a quarter turn", 500, 0, 0, kPi / 2, {0, 0.5f, -2, 0}},
-        {"squeeze 0.5 about an axis at 90 degrees", 500, 90, 0, kPi / 2, {0, 2, -0.5f, 0}},
-        {"a week on, the same turn", 1000, 0, 0, 0.5 + 2 * kPi * 100000,
+        {"squeeze 0.5 by a quarter turn", 500, 0, 0, kPiDouble / 2, {0, 0.5f, -2, 0}},
+        {"squeeze 0.5 about an axis at 90 degrees", 500, 90, 0, kPiDouble / 2, {0, 2, -0.5f, 0}},
+        {"a week on, the same turn", 1000, 0, 0, 0.5 + 2 * kPiDouble * 100000,
          {std::cos(0.5f), std::sin(0.5f), -std::sin(0.5f), std::cos(0.5f)}},
     };
     for (const auto& c : cases) {

@@ -129,7 +129,7 @@ std::vector<float> Channel(const textures::TextureData& data, int shift) {
     return out;
 }
 
-textures::TextureData Picture(std::uint32_t id) {
+textures::TextureData SharedPicture(std::uint32_t id) {
     textures::TextureData data;
     std::string error;
     EXPECT_TRUE(textures::decodeImage(SharedResource(ResourceType::Picture, id), data, error))
@@ -143,7 +143,7 @@ textures::TextureData Picture(std::uint32_t id) {
 // seam.
 TEST(SharedPictures, NoisePicturesAverageOneHalfAndTile) {
     for (const std::uint32_t id : {8u, 62u, 89u}) {
-        const textures::TextureData data = Picture(id);
+        const textures::TextureData data = SharedPicture(id);
         ASSERT_FALSE(data.empty());
         const std::uint32_t w = data.width;
         for (const int shift : {16, 8}) {
@@ -168,7 +168,7 @@ TEST(SharedPictures, NoisePicturesAverageOneHalfAndTile) {
 // The flame pattern has alpha: opaque along its bottom edge, clear along
 // the top (the program clamps v, so the rows beyond repeat them).
 TEST(SharedPictures, FlamePatternRisesFromAnOpaqueBottomEdge) {
-    const textures::TextureData data = Picture(93);
+    const textures::TextureData data = SharedPicture(93);
     ASSERT_FALSE(data.empty());
     ASSERT_EQ(data.format, gfx::Format::A8R8G8B8);
     const std::vector<float> alpha = Channel(data, 24);

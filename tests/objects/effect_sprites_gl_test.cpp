@@ -31,7 +31,7 @@ using test::AddSlide;
 using test::MakeImage;
 using EffectSpriteFrames = test::PlaybackGlFixture;
 
-constexpr std::uint32_t kPicture = 0xFF303850;
+constexpr std::uint32_t kBoltBackdrop = 0xFF303850;
 
 int Channel(std::uint32_t argb, int shift) {
     return static_cast<int>((argb >> shift) & 0xFF);
@@ -126,7 +126,7 @@ TEST_F(EffectSpriteFrames, EachClassDrawsAndMoves) {
         Open(64, 48);
         SceneDocument document;
         const FileLinkKey picture = AddPicture(
-            document, u"picture.png", MakeImage(64, 48, [](auto, auto) { return kPicture; }));
+            document, u"picture.png", MakeImage(64, 48, [](auto, auto) { return kBoltBackdrop; }));
         auto slide = AddSlide(document, picture, 0, 100, 0);
         slide->objects.push_back(c.make(document));
         Play(std::move(document));
@@ -135,7 +135,7 @@ TEST_F(EffectSpriteFrames, EachClassDrawsAndMoves) {
         gfx::Image previous;
         for (double t = 0.1; t < 2; t += 0.1) {
             const gfx::Image image = Frame(t);
-            drawn += PixelsOff(image, kPicture) > 20 ? 1 : 0;
+            drawn += PixelsOff(image, kBoltBackdrop) > 20 ? 1 : 0;
             moved += !previous.empty() && previous.pixels != image.pixels ? 1 : 0;
             previous = image;
         }
@@ -153,7 +153,7 @@ TEST_F(EffectSpriteFrames, SeededExplosionDrawsTheSameFramesEveryRun) {
         Open(64, 48);
         SceneDocument document;
         const FileLinkKey picture = AddPicture(
-            document, u"picture.png", MakeImage(64, 48, [](auto, auto) { return kPicture; }));
+            document, u"picture.png", MakeImage(64, 48, [](auto, auto) { return kBoltBackdrop; }));
         auto slide = AddSlide(document, picture, 0, 100, 0);
         auto item = std::make_unique<DS_ExplosionConstructor>();
         item->center.Set(Vector3{32, 24, 0}, nullptr);
@@ -176,7 +176,7 @@ TEST_F(EffectSpriteFrames, SeededExplosionDrawsTheSameFramesEveryRun) {
 
 // ---- Lightning's glow ------------------------------------------------------------
 
-struct GlowCase {
+struct BoltGlowCase {
     std::int32_t blendMode;
     // The frame's colour channel from the picture's p and the glow target's
     // colour c at weight w.
@@ -188,7 +188,7 @@ struct GlowCase {
 // half opacity. Between the two the glow target, laid over the picture,
 // gives the frame.
 TEST_F(EffectSpriteFrames, LightningGlowIsLaidOverThePictureByBlendMode) {
-    const GlowCase cases[] = {
+    const BoltGlowCase cases[] = {
         {0, [](float p, float c, float w) { return c * w + p * (1 - w); }},
         {1, [](float p, float c, float w) { return 1 - (1 - p) * (1 - c * w); }},
         {2, [](float p, float c, float w) { return std::min(p / (1 - c * w), 1.0f); }},
@@ -197,12 +197,12 @@ TEST_F(EffectSpriteFrames, LightningGlowIsLaidOverThePictureByBlendMode) {
     };
     const std::uint32_t glowBgr = 0x0040A0FF;  // 0x00BBGGRR
     const float glow[3] = {64 / 255.0f, 160 / 255.0f, 1.0f};  // blue, green, red
-    for (const GlowCase& c : cases) {
+    for (const BoltGlowCase& c : cases) {
         SCOPED_TRACE(c.blendMode);
         Open(64, 32);
         SceneDocument document;
         const FileLinkKey picture = AddPicture(
-            document, u"picture.png", MakeImage(64, 32, [](auto, auto) { return kPicture; }));
+            document, u"picture.png", MakeImage(64, 32, [](auto, auto) { return kBoltBackdrop; }));
         auto slide = AddSlide(document, picture, 0, 100, 0);
         auto bolt = TestBolt(document);
         bolt->colorB.Set(glowBgr, nullptr);
@@ -215,11 +215,11 @@ TEST_F(EffectSpriteFrames, LightningGlowIsLaidOverThePictureByBlendMode) {
         const float w = 127 / 255.0f;
         for (int i = 0; i < 3; ++i) {
             const int shift = 8 * i;
-            const float p = static_cast<float>(Channel(kPicture, shift)) / 255;
+            const float p = static_cast<float>(Channel(kBoltBackdrop, shift)) / 255;
             const float expected = c.composite(p, glow[i], w) * 255;
             EXPECT_NEAR(Channel(image.at(24, 20), shift), expected, 3)
                 << "in the glow, beside the core; channel at bit " << shift;
-            EXPECT_NEAR(Channel(image.at(24, 29), shift), Channel(kPicture, shift), 1) << "outside";
+            EXPECT_NEAR(Channel(image.at(24, 29), shift), Channel(kBoltBackdrop, shift), 1) << "outside";
         }
         EXPECT_EQ(image.at(24, 16) & 0xFFFFFF, 0xFFFFFFu) << "the white core on top";
         EXPECT_EQ(image.at(50, 16), image.at(50, 29)) << "nothing past the bolt's end";

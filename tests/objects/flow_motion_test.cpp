@@ -15,7 +15,7 @@
 namespace lumivane::testing {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kFlowPi = std::numbers::pi_v<float>;
 
 using FlowFixture = SpriteFieldFixture;
 
@@ -43,7 +43,7 @@ TEST_F(FlowFixture, SpritesMoveAlongTheFlowScaledByTheirSize) {
         {90, 0, -5},
         {180, -5, 0},
         {270, 0, 5},
-        {45, 5 * std::cos(kPi / 4), -5 * std::sin(kPi / 4)},
+        {45, 5 * std::cos(kFlowPi / 4), -5 * std::sin(kFlowPi / 4)},
     };
     for (const DirectionCase& c : cases) {
         SCOPED_TRACE(c.angle);
@@ -102,7 +102,7 @@ TEST_F(FlowFixture, OrientationsTurnOrMirrorTheSprites) {
     turned.orientation.Set(1, nullptr);
     auto object = Play(turned);
     const Sprite& s = object->sprites()[0];
-    const float a = 30 * kPi / 180;
+    const float a = 30 * kFlowPi / 180;
     EXPECT_NEAR(s.rightAxis.x, std::cos(a), 1e-6f);
     EXPECT_NEAR(s.rightAxis.y, -std::sin(a), 1e-6f) << "counter-clockwise on screen";
     EXPECT_NEAR(s.upAxis.x, std::sin(a), 1e-6f);
@@ -261,7 +261,7 @@ TEST_F(FlowFixture, RainDropsFallTurnedAndTwinkle) {
     EXPECT_FLOAT_EQ(s.velocity.z, jitter);
     EXPECT_FLOAT_EQ(s.fade, fade);
     // The flow's turn (a quarter turn clockwise for 270), then three quarters more.
-    const Matrix turn = rotationZ(-270 * kPi / 180) * rotationZ(4.712389f);
+    const Matrix turn = rotationZ(-270 * kFlowPi / 180) * rotationZ(4.712389f);
     const Vector3 right = transformCoord({1, 0, 0}, turn);
     EXPECT_NEAR(s.rightAxis.x, right.x, 1e-5f);
     EXPECT_NEAR(s.rightAxis.y, right.y, 1e-5f);

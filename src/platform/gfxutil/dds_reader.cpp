@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gfx/resources.h"
+#include "platform/gfxutil/little_endian.h"
 
 namespace lumivane::textures {
 
@@ -29,10 +30,6 @@ constexpr uint32_t kPfBumpDuDv = 0x80000;
 constexpr uint32_t fourCC(char a, char b, char c, char d) {
     return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
            uint32_t(uint8_t(d)) << 24;
-}
-
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // One channel described by a bit mask: where it sits and how to widen it to 8 bits.

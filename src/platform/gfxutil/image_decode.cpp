@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include "platform/gfxutil/dds_reader.h"
+#include "platform/gfxutil/little_endian.h"
 
 // stb_image for BMP and TGA only, from memory, with our own size limit.
 #define STB_IMAGE_STATIC
@@ -31,13 +32,6 @@ using gfx::Format;
 
 const char* const kTooLarge = "picture larger than 16384 pixels on a side";
 const char* const kTooLittleData = "header promises more pixels than the data can hold";
-
-uint16_t le16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool sizeAllowed(uint64_t w, uint64_t h) {
     return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;

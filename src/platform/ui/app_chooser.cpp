@@ -11,7 +11,7 @@ struct Choice {
     std::function<void(const std::string&)> failed;
 };
 
-void OnResponse(GtkDialog* dialog, gint response, gpointer data) {
+void OnChooserResponse(GtkDialog* dialog, gint response, gpointer data) {
     auto* choice = static_cast<Choice*>(data);
     GAppInfo* app = response == GTK_RESPONSE_OK
                         ? gtk_app_chooser_get_app_info(GTK_APP_CHOOSER(dialog))
@@ -52,7 +52,7 @@ void ChooseApplicationAndOpen(const std::vector<std::string>& uris,
     auto* choice = new Choice{uris, std::move(failed)};
     g_object_set_data_full(G_OBJECT(dialog), "lumivane-choice", choice,
                            [](gpointer p) { delete static_cast<Choice*>(p); });
-    g_signal_connect(dialog, "response", G_CALLBACK(&OnResponse), choice);
+    g_signal_connect(dialog, "response", G_CALLBACK(&OnChooserResponse), choice);
     gtk_widget_show(dialog);
     gtk_window_present(GTK_WINDOW(dialog));
 }

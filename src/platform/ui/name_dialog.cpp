@@ -14,7 +14,7 @@ struct Request {
 
 GtkWidget* g_open_dialog = nullptr;
 
-void OnResponse(GtkDialog* dialog, gint response, gpointer data) {
+void OnNameResponse(GtkDialog* dialog, gint response, gpointer data) {
     auto* request = static_cast<Request*>(data);
     const std::string name = gtk_entry_get_text(request->entry);
     // Take the callback before the dialog (and the request with it) goes.
@@ -61,7 +61,7 @@ void AskForName(const NameRequest& request, std::function<void(const std::string
     auto* state = new Request{request.name, std::move(done), GTK_ENTRY(entry)};
     g_object_set_data_full(G_OBJECT(dialog), "lumivane-name-request", state,
                            [](gpointer p) { delete static_cast<Request*>(p); });
-    g_signal_connect(dialog, "response", G_CALLBACK(&OnResponse), state);
+    g_signal_connect(dialog, "response", G_CALLBACK(&OnNameResponse), state);
     g_signal_connect(dialog, "destroy", G_CALLBACK(&OnDestroy), nullptr);
     g_open_dialog = dialog;
     gtk_widget_show_all(dialog);

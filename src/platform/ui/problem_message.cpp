@@ -8,7 +8,7 @@ namespace {
 
 GtkWidget* g_open_window = nullptr;  // the window still on screen, if any
 
-void OnResponse(GtkDialog* dialog, gint, gpointer) {
+void OnProblemResponse(GtkDialog* dialog, gint, gpointer) {
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
@@ -25,7 +25,7 @@ void ShowProblemMessage(const std::string& title, const std::string& text) {
                                    GTK_BUTTONS_CLOSE, "%s", text.c_str());
         gtk_widget_set_name(g_open_window, "lumivane-problem");
         gtk_window_set_keep_above(GTK_WINDOW(g_open_window), TRUE);
-        g_signal_connect(g_open_window, "response", G_CALLBACK(&OnResponse), nullptr);
+        g_signal_connect(g_open_window, "response", G_CALLBACK(&OnProblemResponse), nullptr);
         g_signal_connect(g_open_window, "destroy", G_CALLBACK(&OnDestroy), nullptr);
     } else {
         g_object_set(g_open_window, "text", text.c_str(), nullptr);

@@ -5,9 +5,9 @@
 namespace lumivane::gfx::test {
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kRedTexel = 0xFFFF0000;
+constexpr uint32_t kGreenTexel = 0xFF00FF00;
+constexpr uint32_t kBlueTexel = 0xFF0000FF;
 
 class GfxSampler : public GfxGlFixture {
   protected:
@@ -36,14 +36,14 @@ struct AddressCase {
 };
 
 TEST_F(GfxSampler, AddressModesOutsideZeroToOne) {
-    const uint32_t texels[2] = {kRed, kGreen};
+    const uint32_t texels[2] = {kRedTexel, kGreenTexel};
     Texture texture = makeTexture(Format::A8R8G8B8, 2, 1, texels);
     device_->setTexture(0, texture);
     // u from -1 to 1 over 8 pixels: each texel covers two pixels.
     const AddressCase cases[] = {
-        {address::Wrap, {kRed, kRed, kGreen, kGreen, kRed, kRed, kGreen, kGreen}},
-        {address::Mirror, {kGreen, kGreen, kRed, kRed, kRed, kRed, kGreen, kGreen}},
-        {address::Clamp, {kRed, kRed, kRed, kRed, kRed, kRed, kGreen, kGreen}},
+        {address::Wrap, {kRedTexel, kRedTexel, kGreenTexel, kGreenTexel, kRedTexel, kRedTexel, kGreenTexel, kGreenTexel}},
+        {address::Mirror, {kGreenTexel, kGreenTexel, kRedTexel, kRedTexel, kRedTexel, kRedTexel, kGreenTexel, kGreenTexel}},
+        {address::Clamp, {kRedTexel, kRedTexel, kRedTexel, kRedTexel, kRedTexel, kRedTexel, kGreenTexel, kGreenTexel}},
     };
     uint32_t row = 0;
     for (const AddressCase& c : cases) {
@@ -82,7 +82,7 @@ TEST_F(GfxSampler, LinearMagnificationInterpolatesTexelCentres) {
 TEST_F(GfxSampler, MipFilterPicksTheLevelForTheFootprint) {
     Texture texture = device_->createTexture(4, 4, 0, 0, Format::A8R8G8B8, Pool::Managed);
     ASSERT_EQ(texture.desc().levels, 3u);
-    const uint32_t colours[3] = {kRed, kGreen, kBlue};
+    const uint32_t colours[3] = {kRedTexel, kGreenTexel, kBlueTexel};
     for (uint32_t level = 0; level < 3; ++level) {
         LockedRect r = texture.lock(level);
         ASSERT_NE(r.bits, nullptr);
@@ -102,9 +102,9 @@ TEST_F(GfxSampler, MipFilterPicksTheLevelForTheFootprint) {
     drawQuad(8, 0, 9, 1, 0xFFFFFFFF);  // 4 texels over 1 pixel: level 2
     device_->setTexture(0, {});
     Image image = readBackBuffer();
-    EXPECT_TRUE(pixelNear(image, 0, 0, kRed)) << "no mip filter samples the top level";
-    EXPECT_TRUE(pixelNear(image, 4, 0, kGreen));
-    EXPECT_TRUE(pixelNear(image, 8, 0, kBlue));
+    EXPECT_TRUE(pixelNear(image, 0, 0, kRedTexel)) << "no mip filter samples the top level";
+    EXPECT_TRUE(pixelNear(image, 4, 0, kGreenTexel));
+    EXPECT_TRUE(pixelNear(image, 8, 0, kBlueTexel));
 }
 
 TEST_F(GfxSampler, CompressedAndWideSignedFormats) {
@@ -118,7 +118,7 @@ TEST_F(GfxSampler, CompressedAndWideSignedFormats) {
         size_t bytes;
         uint32_t expected;
     };
-    const Case cases[] = {{Format::DXT1, dxt1, sizeof dxt1, kRed},
+    const Case cases[] = {{Format::DXT1, dxt1, sizeof dxt1, kRedTexel},
                           {Format::DXT5, dxt5, sizeof dxt5, 0x8000FF00}};
     uint32_t x = 0;
     for (const Case& c : cases) {
@@ -138,20 +138,20 @@ TEST_F(GfxSampler, CompressedAndWideSignedFormats) {
     drawQuad(8, 0, 12, 4, 0xFFFFFFFF);
     device_->setTexture(0, {});
     Image image = readBackBuffer();
-    EXPECT_TRUE(pixelNear(image, 1, 1, kRed));
+    EXPECT_TRUE(pixelNear(image, 1, 1, kRedTexel));
     EXPECT_TRUE(pixelNear(image, 5, 1, 0x8000FF00));
     EXPECT_TRUE(pixelNear(image, 9, 1, 0xFFFF00FF));
 }
 
 TEST_F(GfxSampler, FlatShadingTakesTheFirstVertexColour) {
     const TlVertex tri[3] = {
-        {0, 0, 0, 1, kRed, 0, 0}, {15, 0, 0, 1, kGreen, 0, 0}, {0, 15, 0, 1, kBlue, 0, 0}};
+        {0, 0, 0, 1, kRedTexel, 0, 0}, {15, 0, 0, 1, kGreenTexel, 0, 0}, {0, 15, 0, 1, kBlueTexel, 0, 0}};
     device_->setFVF(kTlFvf);
     device_->setRenderState(RenderState::ShadeMode, shade::Flat);
     device_->drawPrimitiveUP(PrimitiveType::TriangleList, 1, tri, sizeof(TlVertex));
     Image flat = readBackBuffer();
-    EXPECT_TRUE(pixelNear(flat, 8, 3, kRed));
-    EXPECT_TRUE(pixelNear(flat, 3, 8, kRed));
+    EXPECT_TRUE(pixelNear(flat, 8, 3, kRedTexel));
+    EXPECT_TRUE(pixelNear(flat, 3, 8, kRedTexel));
     device_->setRenderState(RenderState::ShadeMode, shade::Gouraud);
     device_->drawPrimitiveUP(PrimitiveType::TriangleList, 1, tri, sizeof(TlVertex));
     Image smooth = readBackBuffer();

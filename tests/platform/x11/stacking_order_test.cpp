@@ -10,12 +10,12 @@ namespace {
 constexpr unsigned long kWallpaper = 10;
 constexpr unsigned long kOther = 20;
 constexpr unsigned long kThird = 30;
-constexpr ScreenRect kScreen{0, 0, 1280, 1024};
+constexpr ScreenRect kWholeScreen{0, 0, 1280, 1024};
 
 // The wallpaper just shown and lowered: other, third above it.
 StackingOrder ShownAtTheBottom() {
     StackingOrder order;
-    order.Reset({{kWallpaper, kScreen, true},
+    order.Reset({{kWallpaper, kWholeScreen, true},
                  {kOther, {100, 100, 300, 200}, true},
                  {kThird, {0, 0, 1280, 1024}, false}});
     return order;
@@ -66,7 +66,7 @@ TEST(X11StackingOrder, TellsWhetherTheWallpaperHidesAMappedWindow) {
          false},
         {"new windows start on top",
          [](StackingOrder& o) {
-             o.Add({40, kScreen, true});
+             o.Add({40, kWholeScreen, true});
          },
          false},
         {"a window announced twice keeps one place",
@@ -89,7 +89,7 @@ TEST(X11StackingOrder, TellsWhetherTheWallpaperHidesAMappedWindow) {
 TEST(X11StackingOrder, KeepsTheServersOrder) {
     StackingOrder order = ShownAtTheBottom();
     order.PlaceAbove(kThird, kWallpaper);  // wallpaper, third, other
-    order.Add({40, kScreen, false});       // ..., 40
+    order.Add({40, kWholeScreen, false});       // ..., 40
     order.PlaceAbove(kOther, 0);           // other, wallpaper, third, 40
     order.RaiseToTop(kWallpaper);          // other, third, 40, wallpaper
     std::vector<unsigned long> ids;

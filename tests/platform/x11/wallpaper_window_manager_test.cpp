@@ -18,7 +18,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 
-constexpr ScreenRect kScreen{0, 0, 1280, 1024};
+constexpr ScreenRect kManagedScreen{0, 0, 1280, 1024};
 
 // A private Xvfb with openbox managing it, and a wallpaper window shown on it.
 class X11WallpaperUnderOpenbox : public ::testing::Test {
@@ -76,7 +76,7 @@ TEST_F(X11WallpaperUnderOpenbox, StaysBelowANormalWindowMappedLater) {
     XSync(x_, False);
     EXPECT_TRUE(WaitUntil([&] { return StackedBelow(xid_, normal); }));
 
-    EXPECT_EQ(test::RootRect(x_, xid_), kScreen) << "undecorated, over the whole monitor";
+    EXPECT_EQ(test::RootRect(x_, xid_), kManagedScreen) << "undecorated, over the whole monitor";
 
     // Settled under the manager, frames send nothing to the server.
     Display* own = static_cast<Display*>(wallpaper_->xlibDisplay());

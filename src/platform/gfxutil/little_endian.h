@@ -1,0 +1,17 @@
+#pragma once
+// Little-endian integers read from picture file headers.
+
+#include <cstdint>
+
+namespace lumivane::textures {
+
+inline std::uint16_t le16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+inline std::uint32_t le32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+}  // namespace lumivane::textures
