@@ -147,6 +147,7 @@ int Play(const PlayerOptions& options) {
         budget.SetPercent(settings.CpuBudgetPercent());
         conditions.budgetIntervalMs = budget.intervalMs();
         const FramePlan plan = PlanFrames(conditions);
+        host->PauseClock(!plan.frames, FrameLoop::Now());
         if (!plan.frames) {
             if (loop->Armed()) {
                 loop->Stop();

@@ -29,7 +29,22 @@ void SceneHost::SetPicturePosition(std::int32_t mode) {
 }
 
 double SceneHost::ClockAt(double now) const {
-    return (state_ == HostState::Suspended ? suspendedAt_ : now) - clockStart_;
+    return (ClockStopped() ? stoppedAt_ : now) - clockStart_;
+}
+
+void SceneHost::ClockChanged(bool wasStopped, double now) {
+    const bool stopped = ClockStopped();
+    if (stopped && !wasStopped) {
+        stoppedAt_ = now;
+    } else if (!stopped && wasStopped) {
+        clockStart_ += now - stoppedAt_;
+    }
+}
+
+void SceneHost::PauseClock(bool paused, double now) {
+    const bool wasStopped = ClockStopped();
+    clockPaused_ = paused;
+    ClockChanged(wasStopped, now);
 }
 
 void SceneHost::RenderFrame(double now) {
@@ -61,16 +76,18 @@ void SceneHost::Suspend(double now) {
         return;
     }
     playback_.reset();
-    suspendedAt_ = now;
+    const bool wasStopped = ClockStopped();
     state_ = HostState::Suspended;
+    ClockChanged(wasStopped, now);
 }
 
 void SceneHost::Resume(double now) {
     if (state_ != HostState::Suspended) {
         return;
     }
-    clockStart_ += now - suspendedAt_;
+    const bool wasStopped = ClockStopped();
     state_ = HostState::Running;
+    ClockChanged(wasStopped, now);
     Load();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The one object that holds the running scene: the document it plays, its
 // playback on the graphics device, the scene clock (which stands still while
-// the player is suspended) and the frame count. Main thread only; the device
-// must outlive it.
+// the player is suspended or its frames pause) and the frame count. Main
+// thread only; the device must outlive it.
 
 #include <cstdint>
 #include <memory>
@@ -46,6 +46,9 @@ class SceneHost {
     // document again and lets the clock run on from where it stopped.
     void Suspend(double now);
     void Resume(double now);
+    // While frames pause (nothing of the wallpaper can be seen, or on battery) the clock
+    // holds too, so that slides and animations go on where they stopped.
+    void PauseClock(bool paused, double now);
 
     HostState state() const { return state_; }
     // The scene's music list; null while no scene is loaded.
@@ -53,11 +56,14 @@ class SceneHost {
         return playback_ ? &playback_->root().audioFiles : nullptr;
     }
     std::uint64_t frames() const { return frames_; }
-    // The scene clock: seconds played, without the suspended time.
+    // The scene clock: seconds played, without the suspended or paused time.
     double ClockAt(double now) const;
 
   private:
     void Load();
+    bool ClockStopped() const { return state_ == HostState::Suspended || clockPaused_; }
+    // Call after a change that may stop or start the clock; `wasStopped` is before it.
+    void ClockChanged(bool wasStopped, double now);
 
     gfx::Device& device_;
     std::vector<std::uint8_t> document_;
@@ -67,8 +73,9 @@ class SceneHost {
     DS_Desktop* desktop_ = nullptr;
     HostState state_ = HostState::Running;
     std::uint64_t frames_ = 0;
+    bool clockPaused_ = false;
     double clockStart_ = 0;  // loop time of scene time 0
-    double suspendedAt_ = 0;
+    double stoppedAt_ = 0;   // loop time the clock stopped at
 };
 
 }  // namespace lumivane

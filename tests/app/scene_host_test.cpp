@@ -1,5 +1,5 @@
 // The scene host: frames count only when drawn, the scene clock stands still
-// while suspended, and a resumed player plays its scene again.
+// while suspended or while frames pause, and a resumed player plays its scene again.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +42,39 @@ TEST(SceneHost, ClockStopsWhileSuspendedAndTheSceneComesBack) {
     host.RenderFrame(201);
     EXPECT_EQ(host.frames(), 3u);
     EXPECT_GT(device.drawCount(), 0u) << "the scene was loaded again";
+}
+
+TEST(SceneHost, ClockHoldsWhileFramesPauseAndGoesOnWhereItStopped) {
+    gfx::NullDevice device(64, 40);
+    const std::vector<std::uint8_t> document = OneSlideDocument();
+    SceneHost host(device, document);
+    host.Start(100);
+    host.PauseClock(true, 101);  // covered a second into the scene
+    EXPECT_DOUBLE_EQ(host.ClockAt(500), 1);
+    host.PauseClock(true, 600);  // asked again while paused: still from where it stopped
+    EXPECT_DOUBLE_EQ(host.ClockAt(650), 1);
+    host.PauseClock(false, 700);
+    EXPECT_DOUBLE_EQ(host.ClockAt(700), 1) << "no jump ahead after the pause";
+    EXPECT_DOUBLE_EQ(host.ClockAt(710), 11);
+    host.PauseClock(false, 710);  // asked again while running: no change
+    EXPECT_DOUBLE_EQ(host.ClockAt(711), 12);
+
+    // Paused, then suspended and resumed while still unseen: the clock starts only when
+    // frames come back.
+    host.PauseClock(true, 712);
+    host.Suspend(720);
+    host.Resume(800);
+    EXPECT_DOUBLE_EQ(host.ClockAt(900), 13);
+    host.PauseClock(false, 1000);
+    EXPECT_DOUBLE_EQ(host.ClockAt(1001), 14);
+
+    // Suspended, then paused and unpaused while suspended: only the resume starts it.
+    host.Suspend(1002);
+    host.PauseClock(true, 1003);
+    host.PauseClock(false, 1004);
+    EXPECT_DOUBLE_EQ(host.ClockAt(1100), 15);
+    host.Resume(1200);
+    EXPECT_DOUBLE_EQ(host.ClockAt(1201), 16);
 }
 
 TEST(SceneHost, LostDeviceIsResetBeforeTheFrame) {
