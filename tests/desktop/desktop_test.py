@@ -162,9 +162,29 @@ class Monitors(PlayerSession):
         self.quit_player(player)
 
 
+XFCE4_PANEL = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="30"/>
+      <property name="plugin-ids" type="array"><value type="int" value="1"/></property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+"""
+
+
 class Tray(PlayerSession):
-    """The tray icon in an XEmbed tray (trayer): its pixels are painted and a click opens the
-    menu."""
+    """The tray icon in an XEmbed tray (trayer) and in a StatusNotifierItem host (xfce4-panel's
+    status tray): its pixels are painted and a click opens the menu."""
 
     width, height = 320, 240
 
@@ -172,15 +192,14 @@ class Tray(PlayerSession):
         return int(self.session.run(["convert", shot, "-crop", geometry, "+repage", "-format",
                                      "%k", "info:"]).strip() or 0)
 
-    def test_xembed_tray_shows_the_icon_and_its_menu(self):
-        self.session.start(["trayer", "--edge", "top", "--align", "right", "--widthtype",
-                            "pixel", "--width", "60", "--heighttype", "pixel", "--height", "30",
-                            "--transparent", "false", "--tint", "0x000000", "--SetDockType",
-                            "true"])
+    def assert_icon_and_menu(self, tray, registered=None):
+        """`tray`: the tray's strip at the top of the screen, as WxH+X+Y; `registered`: tells
+        that the tray holds the player's icon, where the tray can say so."""
         # A still scene, so that only the tray and the menu change on screen.
         player = self.start_player("--scene", os.path.join(player_test.SCENES, "fit.dds"))
         self.wait_running()
-        tray = "60x30+260+0"
+        if registered:
+            self.session.wait_for(registered, "the tray to hold the player's icon")
         shot = os.path.join(self.session.home, "tray.png")
 
         def painted():
@@ -188,17 +207,51 @@ class Tray(PlayerSession):
             return self.region_colours(shot, tray) > 8
         self.session.wait_for(painted, "the icon's pixels in the tray")
 
-        # A click on the icon's painted pixels opens the menu below it.
+        # A click on the icon's painted pixels opens the menu below it, over the one-colour
+        # scene.
+        left = int(tray.split("+")[1])
         trimmed = self.session.run(["convert", shot, "-crop", tray, "+repage", "-trim",
                                     "-format", "%w %h %X %Y", "info:"]).split()
         w, h, x, y = (int(v) for v in trimmed)
-        before = screenshot_bytes(self.session, "before.png")
-        self.session.run(["xdotool", "mousemove", str(260 + x + w // 2), str(y + h // 2),
+        below = "%dx%d+0+40" % (self.width, self.height - 40)
+        self.assertEqual(self.region_colours(shot, below), 1, "the still scene under the tray")
+        self.session.run(["xdotool", "mousemove", str(left + x + w // 2), str(y + h // 2),
                           "click", "1"])
-        self.session.wait_for(lambda: screenshot_bytes(self.session, "menu.png") != before,
-                              "the menu to open")
+
+        def menu_shows():
+            self.session.screenshot(shot)
+            return self.region_colours(shot, below) > 8
+        self.session.wait_for(menu_shows, "the menu to open")
         self.session.run(["xdotool", "key", "Escape"])
         self.quit_player(player)
+
+    def test_xembed_tray_shows_the_icon_and_its_menu(self):
+        self.session.start(["trayer", "--edge", "top", "--align", "right", "--widthtype",
+                            "pixel", "--width", "60", "--heighttype", "pixel", "--height", "30",
+                            "--transparent", "false", "--tint", "0x000000", "--SetDockType",
+                            "true"])
+        self.assert_icon_and_menu("60x30+260+0")
+
+    def test_status_notifier_host_shows_the_icon_and_its_menu(self):
+        # xfce4-panel with only its status tray, along the top; its settings come from xfconfd,
+        # which the private session bus starts.
+        config = os.path.join(self.session.env["XDG_CONFIG_HOME"], "xfce4", "xfconf",
+                              "xfce-perchannel-xml")
+        os.makedirs(config)
+        with open(os.path.join(config, "xfce4-panel.xml"), "w") as f:
+            f.write(XFCE4_PANEL)
+        self.session.start(["xfce4-panel", "--disable-wm-check"],
+                           env=dict(self.session.env, NO_AT_BRIDGE="1"))
+        watcher = ["dbus-send", "--session", "--print-reply",
+                   "--dest=org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                   "org.freedesktop.DBus.Properties.Get", "string:org.kde.StatusNotifierWatcher",
+                   "string:RegisteredStatusNotifierItems"]
+        self.session.wait_for(lambda: "array" in self.session.run(watcher),
+                              "the panel's StatusNotifierWatcher")
+        # The player's item is listed by the panel's watcher: shown as a StatusNotifierItem,
+        # not through the XEmbed fallback the panel's tray would embed too.
+        self.assert_icon_and_menu("%dx30+0+0" % self.width, lambda: "NotificationItem/lumivane"
+                                  in self.session.run(watcher))
 
 
 class BusyDialog(PlayerSession):
@@ -240,8 +293,8 @@ class BusyDialog(PlayerSession):
 
 
 class SessionServices(PlayerSession):
-    """A locked session, an active screen saver, a blanked screen and the battery pause the
-    frames; a service that leaves the bus lets them play again."""
+    """A locked session, an active screen saver (freedesktop's or GNOME's), a blanked screen and
+    the battery pause the frames; a service that leaves the bus lets them play again."""
 
     def setUp(self):
         super().setUp()
@@ -275,7 +328,8 @@ class SessionServices(PlayerSession):
     def test_unseen_and_battery_pause_and_resume(self):
         player = self.start_player()
         self.wait_running()
-        for name in ("lock", "saver", "battery"):
+        # logind's lock, the freedesktop and the GNOME screen savers, UPower's battery.
+        for name in ("lock", "saver", "gnome", "battery"):
             with self.subTest(name):
                 self.say(name + " 1")
                 self.assert_paused()

@@ -1,9 +1,10 @@
 """Stand-ins for the services a desktop session offers, on private buses: UPower and logind
 on the "system" bus (DBUS_SYSTEM_BUS_ADDRESS) and the freedesktop screen saver on the session
-bus. Driven by lines on standard input:
+bus, and GNOME's screen saver there too. Driven by lines on standard input:
     battery 0|1    UPower's OnBattery
     lock 0|1       the session's LockedHint
-    saver 0|1      the screen saver's active state
+    saver 0|1      the freedesktop screen saver's active state
+    gnome 0|1      GNOME's screen saver's active state
     drop upower    UPower leaves the bus
 Prints "ready" once every name is owned. Needs Python's GIO bindings (python3-gi)."""
 
@@ -19,12 +20,15 @@ MANAGER = """<node><interface name='org.freedesktop.login1.Manager'>
     <arg type='o' direction='out'/></method></interface></node>"""
 SESSION = """<node><interface name='org.freedesktop.login1.Session'>
   <property name='LockedHint' type='b' access='read'/></interface></node>"""
-SAVER = """<node><interface name='org.freedesktop.ScreenSaver'>
+# The freedesktop and GNOME screen savers share their methods and signal.
+SAVER = """<node><interface name='%s'>
   <method name='GetActive'><arg type='b' direction='out'/></method>
   <signal name='ActiveChanged'><arg type='b'/></signal></interface></node>"""
+SAVERS = {"saver": ("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver"),
+          "gnome": ("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver")}
 
 SESSION_PATH = "/org/freedesktop/login1/session/c1"
-state = {"battery": False, "lock": False, "saver": False}
+state = {"battery": False, "lock": False, "saver": False, "gnome": False}
 owned = {}
 pending = set()
 
@@ -77,11 +81,13 @@ def main():
            methods={"GetSessionByPID": lambda params: GLib.Variant("(o)", (SESSION_PATH,))})
     export(system, SESSION_PATH, SESSION,
            properties={"LockedHint": lambda: GLib.Variant("b", state["lock"])})
-    export(session, "/org/freedesktop/ScreenSaver", SAVER,
-           methods={"GetActive": lambda params: GLib.Variant("(b)", (state["saver"],))})
+    for key, (name, path) in SAVERS.items():
+        export(session, path, SAVER % name,
+               methods={"GetActive": lambda params, key=key: GLib.Variant("(b)", (state[key],))})
     own(system, "org.freedesktop.UPower")
     own(system, "org.freedesktop.login1")
-    own(session, "org.freedesktop.ScreenSaver")
+    for name, path in SAVERS.values():
+        own(session, name)
 
     def on_line(channel, condition):
         line = channel.readline()
@@ -101,8 +107,8 @@ def main():
                 changed(system, SESSION_PATH, "org.freedesktop.login1.Session", "LockedHint",
                         value)
             else:
-                session.emit_signal(None, "/org/freedesktop/ScreenSaver",
-                                    "org.freedesktop.ScreenSaver", "ActiveChanged",
+                name, path = SAVERS[words[0]]
+                session.emit_signal(None, path, name, "ActiveChanged",
                                     GLib.Variant("(b)", (value,)))
         print("done", flush=True)
         return True
