@@ -8,23 +8,26 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/desktop_menus.h"
 #include "app/cpu_budget.h"
+#include "app/desktop_menus.h"
 #include "app/frame_plan.h"
 #include "app/player_sound.h"
 #include "app/player_ui.h"
 #include "app/scene_host.h"
 #include "app/scene_source.h"
 #include "app/settings.h"
+#include "app/start_timeline.h"
 #include "app/ui_texts.h"
 #include "app/wallpaper_backend.h"
 #include "desktop/desktop_icon_view.h"
@@ -50,6 +53,8 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kBadArguments = 2;
+// The tray, the dialog and the desktop icons wait at most this long for the first frame.
+constexpr int kRestOfStartUpAtTheLatestMs = 1000;
 
 // Why the player cannot start or the command failed: on standard error, or in the journal
 // when the desktop started the player and standard error leads nowhere.
@@ -85,9 +90,10 @@ int SendCommand(PlayerCommand command) {
     return 0;
 }
 
-int Play(const PlayerOptions& options) {
+int Play(const PlayerOptions& options, StartTimeline& timeline) {
     if (options.delayStart) {
         ::sleep(5);  // started at login: let the desktop settle first
+        timeline.Mark("login delay");
     }
     const SessionBackend backend =
         ChooseBackend(options.backend, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
@@ -107,6 +113,7 @@ int Play(const PlayerOptions& options) {
     } else {
         document = OwnSceneDocument();
     }
+    timeline.Mark("scene bytes");
 
     // First, so that it quiets the audio libraries before any thread starts
     // and goes after the scene.
@@ -194,11 +201,30 @@ int Play(const PlayerOptions& options) {
             applyWindowChanges(window->ProcessEvents());
         }
     };
+    // What the first frame does not need (music, desktop icons, tray, dialog,
+    // session watch, the other slides) starts after it is shown.
+    bool restStarted = false;
+    bool slidesPending = true;
+    std::function<void()> startRest;
     loop = std::make_unique<FrameLoop>([&] {
         handleWindowEvents();
         if (host && loop->Armed() && window->ReadyForFrame()) {
+            const bool first = host->frames() == 0;
+            if (first) {
+                timeline.Mark("waiting for the frame");
+            }
             host->RenderFrame(FrameLoop::Now());
-            if (budget.Record(ProcessCpuSeconds(), FrameLoop::Now())) {
+            if (first && host->frames() > 0) {
+                const double shown = StartTimeline::Now();
+                timeline.Mark("first frame", shown);
+                Diagnose(timeline.Summary(shown));
+                // The rest of start-up goes after the frame is on the screen.
+                loop->CallOnceAfter(0, startRest);
+            } else if (restStarted && slidesPending) {
+                // The other slides' pictures and objects, one slide between two frames.
+                slidesPending = host->StartNextSlide();
+                budget.Restart();
+            } else if (budget.Record(ProcessCpuSeconds(), FrameLoop::Now())) {
                 replan();
             }
         }
@@ -272,15 +298,18 @@ int Play(const PlayerOptions& options) {
     if (!control) {
         return Fail(error);
     }
+    timeline.Mark("session bus");
 
     window = OpenWallpaperBackend(backend, settings.Monitors(), &error);
     if (!window) {
         return Fail(error);
     }
+    timeline.Mark("window");
 
     settings.SettleLanguage();
     sound.Start();
     sound.SetVolume(settings.SoundVolume(), settings.Mute() != 0);
+    timeline.Mark("sound");
 
     gfx::GlContext* context = window->context();
     device = context != nullptr ? gfx::createGlDevice(*context) : nullptr;
@@ -290,6 +319,7 @@ int Play(const PlayerOptions& options) {
             "libegl-mesa0 provide it)");
     }
     applyLayout();
+    timeline.Mark("device");
     Diagnose("playing on " + window->describe() + ", the scene at " +
              std::to_string(window->sceneWidth()) + " x " + std::to_string(window->sceneHeight()));
 
@@ -298,17 +328,18 @@ int Play(const PlayerOptions& options) {
     }
     host = std::make_unique<SceneHost>(*device, *document);
     try {
-        host->Start(FrameLoop::Now());
+        host->Start(FrameLoop::Now(), &timeline);
     } catch (const FormatError& format) {
         Diagnose(format.what());
         host.reset();
         return SceneFailed();
     }
     host->SetPicturePosition(settings.PicturePosition());
-    if (const auto* music = host->audioFiles()) {
-        sound.StartMusic(*music);
-    }
     host->SetIconSmoothing(settings.IconSmoothing() != 0);
+    applyWindowChanges(window->Show());
+    // Before GTK's own watch, which on Wayland aborts when the compositor is gone.
+    loop->WatchInput(window->connectionFd(), handleWindowEvents, FrameLoop::WatchPriority::kHigh);
+    timeline.Mark("window shown");
 
     // The desktop folder's icons over the scene, where the window can take their input.
     const auto showDesktopIcons = [&](bool shown) {
@@ -320,54 +351,74 @@ int Play(const PlayerOptions& options) {
             window->SetInputHandlers({}, {});
         }
     };
-    if (window->hostsDesktopIcons()) {
-        ui::StartGtk();  // the icon theme of the display, and the menus
-        desktop = std::make_unique<DS_Desktop>(desk::DesktopFolder::DefaultPath());
-        desktopMenus = std::make_unique<DesktopMenus>(*desktop, settings, UiTexts::BuiltIn(), [&] {
-            if (ui) {
-                ui->ShowDialog();
+    startRest = [&] {
+        if (restStarted) {
+            return;
+        }
+        restStarted = true;
+        const double restStart = StartTimeline::Now();
+        if (host->state() == HostState::Running) {
+            if (const auto* music = host->audioFiles()) {
+                sound.StartMusic(*music);
             }
-        });
-        desktop->SetActions(desktopMenus->Actions(
-            [](const std::string& text) { ui::ShowProblemMessage("Lumivane", text); }));
-        desktop->SetCanvas(window->sceneWidth(), window->sceneHeight(), window->iconArea());
-        host->SetDesktop(desktop.get());
-        showDesktopIcons(settings.DesktopIcons() != 0);
-    }
-    applyWindowChanges(window->Show());
+        }
+        if (window->hostsDesktopIcons()) {
+            ui::StartGtk();  // the icon theme of the display, and the menus
+            desktop = std::make_unique<DS_Desktop>(desk::DesktopFolder::DefaultPath());
+            desktopMenus =
+                std::make_unique<DesktopMenus>(*desktop, settings, UiTexts::BuiltIn(), [&] {
+                    if (ui) {
+                        ui->ShowDialog();
+                    }
+                });
+            desktop->SetActions(desktopMenus->Actions(
+                [](const std::string& text) { ui::ShowProblemMessage("Lumivane", text); }));
+            desktop->SetCanvas(window->sceneWidth(), window->sceneHeight(), window->iconArea());
+            host->SetDesktop(desktop.get());
+            showDesktopIcons(settings.DesktopIcons() != 0);
+        }
 
-    // The tray icon, its menu and the settings dialog (shown at start-up
-    // unless the user said not to).
-    PlayerControls controls{
-        .set_picture_position = [&](int mode) { host->SetPicturePosition(mode); },
-        .set_frame_interval = [&](int) { replan(); },
-        .apply_sound = [&](int volume, bool mute) { sound.SetVolume(volume, mute); },
-        .set_monitors = [&](int mode) { applyWindowChanges(window->SetMonitorMode(mode)); },
-        .replan = replan,
-        .set_icon_smoothing = [&](bool on) { host->SetIconSmoothing(on); },
-        .desktop_icons_shown = {},
-        .show_desktop_icons = {},
-        .quit = [&] { loop->Quit(); },
-    };
-    if (desktop) {
-        controls.desktop_icons_shown = [&] { return desktop->shown(); };
-        controls.show_desktop_icons = [&](bool shown) {
-            settings.SetDesktopIcons(shown ? 1 : 0);
-            showDesktopIcons(shown);
+        // The tray icon, its menu and the settings dialog (shown at start-up
+        // unless the user said not to).
+        PlayerControls controls{
+            .set_picture_position = [&](int mode) { host->SetPicturePosition(mode); },
+            .set_frame_interval = [&](int) { replan(); },
+            .apply_sound = [&](int volume, bool mute) { sound.SetVolume(volume, mute); },
+            .set_monitors = [&](int mode) { applyWindowChanges(window->SetMonitorMode(mode)); },
+            .replan = replan,
+            .set_icon_smoothing = [&](bool on) { host->SetIconSmoothing(on); },
+            .desktop_icons_shown = {},
+            .show_desktop_icons = {},
+            .quit = [&] { loop->Quit(); },
         };
-    }
-    ui = std::make_unique<PlayerUi>(settings, std::move(controls));
+        if (desktop) {
+            controls.desktop_icons_shown = [&] { return desktop->shown(); };
+            controls.show_desktop_icons = [&](bool shown) {
+                settings.SetDesktopIcons(shown ? 1 : 0);
+                showDesktopIcons(shown);
+            };
+        }
+        ui = std::make_unique<PlayerUi>(settings, std::move(controls));
+        if (host->state() == HostState::Suspended) {
+            ui->SetTrayIconVisible(false);
+        }
 
-    // Set after GTK has opened its display, which replaces the handler.
+        // Set after GTK has opened its display, which replaces the handler.
+        window->ExitWhenTheDisplayIsLost([&sound] { sound.RemoveTemporaryFiles(); });
+        ui::BeforeGtkLosesTheCompositor([&sound] { sound.RemoveTemporaryFiles(); });
+
+        // The session's lock, screen saver and power source, as they change.
+        session = std::make_unique<SessionWatch>(replan);
+        replan();
+        Diagnose("the rest of start-up took " +
+                 std::to_string(std::lround((StartTimeline::Now() - restStart) * 1000)) + " ms");
+    };
+
     window->ExitWhenTheDisplayIsLost([&sound] { sound.RemoveTemporaryFiles(); });
-    ui::BeforeGtkLosesTheCompositor([&sound] { sound.RemoveTemporaryFiles(); });
-
-    // The session's lock, screen saver and power source, as they change.
-    session = std::make_unique<SessionWatch>(replan);
-
-    // Before GTK's own watch, which on Wayland aborts when the compositor is gone.
-    loop->WatchInput(window->connectionFd(), handleWindowEvents, FrameLoop::WatchPriority::kHigh);
     replan();
+    // Without frames (nothing of the wallpaper can be seen, or the desktop
+    // does not ask for them yet) the rest starts anyway.
+    loop->CallOnceAfter(kRestOfStartUpAtTheLatestMs, startRest);
     loop->Run();
 
     session.reset();
@@ -391,6 +442,7 @@ int Play(const PlayerOptions& options) {
 
 int main(int argc, char** argv) {
     using namespace lumivane;
+    StartTimeline timeline;
     PlayerOptions options;
     std::string error;
     if (!ParsePlayerOptions(std::vector<std::string>(argv + 1, argv + argc), options, &error)) {
@@ -413,7 +465,7 @@ int main(int argc, char** argv) {
     }
     SetOwnResources(PlayerResources());
     try {
-        return Play(options);
+        return Play(options, timeline);
     } catch (const std::exception& failure) {
         // Whatever failed while starting (memory, a library), the user gets the one message.
         Diagnose(std::string("start-up failed: ") + failure.what());

@@ -10,15 +10,19 @@ SceneHost::SceneHost(gfx::Device& device, std::span<const std::uint8_t> document
 
 SceneHost::~SceneHost() = default;
 
-void SceneHost::Load() {
+void SceneHost::Load(StartTimeline* timeline) {
     LoadedSceneDocument loaded = LoadSceneDocument(document_);
-    playback_ = std::make_unique<ScenePlayback>(device_, std::move(loaded.document));
+    if (timeline != nullptr) {
+        timeline->Mark("document");
+    }
+    playback_ = std::make_unique<ScenePlayback>(device_, std::move(loaded.document),
+                                                ScenePlayback::SlideStartUp::First, timeline);
     playback_->SetPicturePosition(picturePosition_);
 }
 
-void SceneHost::Start(double now) {
+void SceneHost::Start(double now, StartTimeline* timeline) {
     clockStart_ = now;
-    Load();
+    Load(timeline);
 }
 
 void SceneHost::SetPicturePosition(std::int32_t mode) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/scene_playback.h"
+#include "app/start_timeline.h"
 #include "platform/gfx/device.h"
 
 namespace lumivane {
@@ -26,9 +27,14 @@ class SceneHost {
     SceneHost(const SceneHost&) = delete;
     SceneHost& operator=(const SceneHost&) = delete;
 
-    // Loads the document and starts every slide; throws FormatError for a
-    // damaged document. `now` is the loop's clock in seconds.
-    void Start(double now);
+    // Loads the document and starts up its first slide; throws FormatError
+    // for a damaged document. `now` is the loop's clock in seconds; the
+    // steps are marked on `timeline` when one is given.
+    void Start(double now, StartTimeline* timeline = nullptr);
+    // Starts up one more slide (its pictures and objects), for the time
+    // between frames; false once every slide has, or while suspended. A
+    // slide still waiting when it is shown starts up then.
+    bool StartNextSlide() { return playback_ && playback_->StartNextSlide(); }
     // 0 stretch, 1 fit, 2 fill; kept for a scene loaded again on resume.
     void SetPicturePosition(std::int32_t mode);
     // The desktop icon overlay's filter: linear (2) with smoothing on, point (1) with it off.
@@ -60,7 +66,7 @@ class SceneHost {
     double ClockAt(double now) const;
 
   private:
-    void Load();
+    void Load(StartTimeline* timeline = nullptr);
     bool ClockStopped() const { return state_ == HostState::Suspended || clockPaused_; }
     // Call after a change that may stop or start the clock; `wasStopped` is before it.
     void ClockChanged(bool wasStopped, double now);

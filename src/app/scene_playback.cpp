@@ -2,14 +2,22 @@
 
 namespace lumivane {
 
-ScenePlayback::ScenePlayback(gfx::Device& device, SceneDocument document)
+ScenePlayback::ScenePlayback(gfx::Device& device, SceneDocument document, SlideStartUp startUp,
+                             StartTimeline* timeline)
     : device_(device),
       root_(std::move(document.root)),
       cache_(device),
       resources_(std::move(document.resources), device, cache_),
       services_(SceneServices{&device, &resources_}) {
     SetDeviceState();
-    root_.StartScene();
+    if (startUp == SlideStartUp::All) {
+        root_.StartScene();
+    } else {
+        root_.StartFirstSlide();
+    }
+    if (timeline != nullptr) {
+        timeline->Mark("slides");
+    }
 }
 
 ScenePlayback::~ScenePlayback() {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "app/start_timeline.h"
 #include "desktop/icon_overlay.h"
 #include "document/document_resources.h"
 #include "document/resource_cache.h"
@@ -21,7 +22,13 @@ namespace lumivane {
 
 class ScenePlayback {
   public:
-    ScenePlayback(gfx::Device& device, SceneDocument document);
+    // Which slides start up (resources, runtime objects) when playback is made: all of
+    // them, or the first, the others through StartNextSlide() or when they are shown.
+    enum class SlideStartUp { All, First };
+
+    // Marks its steps on `timeline` when one is given.
+    ScenePlayback(gfx::Device& device, SceneDocument document,
+                  SlideStartUp startUp = SlideStartUp::All, StartTimeline* timeline = nullptr);
     ~ScenePlayback();
     ScenePlayback(const ScenePlayback&) = delete;
     ScenePlayback& operator=(const ScenePlayback&) = delete;
@@ -39,6 +46,9 @@ class ScenePlayback {
     // to width x height (0 keeps the size) and restores. False while the
     // device cannot be reset yet; call again on a later frame.
     bool ResetDevice(std::uint32_t width, std::uint32_t height);
+
+    // Starts up one slide that has not; false once every slide has.
+    bool StartNextSlide() { return root_.StartNextSlide(); }
 
     DS_SlideShow_Light& root() { return root_; }
     DocumentResources& resources() { return resources_; }

@@ -67,13 +67,7 @@ DocumentResources::DocumentResources(DS_DocResManager stored, gfx::Device& devic
         images[row.key] = std::move(row.entries);
     }
     for (auto& [key, entries] : images) {
-        TextureSet set = MakeTextureSet(entries);
-        if (entries.size() > 1) {
-            if (const auto times = frameTimes_.find(key); times != frameTimes_.end()) {
-                set.frameTimes = times->second;
-            }
-        }
-        textureSets_[key] = std::move(set);
+        unloadedImages_.insert(key);
         fileData_[key] = std::move(entries);
     }
     // Other files: a link that is also a picture keeps the picture's files.
@@ -84,8 +78,8 @@ DocumentResources::DocumentResources(DS_DocResManager stored, gfx::Device& devic
     for (auto& [key, entries] : files) {
         fileData_.try_emplace(key, std::move(entries));
     }
-    for (const BrushRecord& brush : stored.brushes) {
-        brushTextures_[brush.guid] = cache_.LoadTextureBytes(brush.blob.data).texture;
+    for (BrushRecord& brush : stored.brushes) {
+        brushPictures_[brush.guid] = std::move(brush.blob.data);
     }
 }
 
@@ -104,6 +98,21 @@ TextureSet DocumentResources::MakeTextureSet(const std::vector<ResourceEntry>& e
             set.aspect = loaded.aspect;
         }
         set.textures.push_back(std::move(loaded.texture));
+    }
+    return set;
+}
+
+TextureSet& DocumentResources::LoadedSet(const FileLinkKey& key) {
+    TextureSet& set = textureSets_[key];
+    if (const auto unloaded = unloadedImages_.find(key); unloaded != unloadedImages_.end()) {
+        unloadedImages_.erase(unloaded);
+        const std::vector<ResourceEntry>& entries = fileData_[key];
+        set = MakeTextureSet(entries);
+        if (entries.size() > 1) {
+            if (const auto times = frameTimes_.find(key); times != frameTimes_.end()) {
+                set.frameTimes = times->second;
+            }
+        }
     }
     return set;
 }
@@ -134,7 +143,7 @@ const ResourceEntry* DocumentResources::GetFileData(const FileLinkKey& key) {
 }
 
 const TextureSet& DocumentResources::GetTextureSet(const FileLinkKey& key) {
-    TextureSet& set = textureSets_[key];
+    TextureSet& set = LoadedSet(key);
     if (!set.empty()) {
         return set;
     }
@@ -150,7 +159,7 @@ const TextureSet& DocumentResources::GetTextureSet(const FileLinkKey& key) {
 }
 
 const TextureSet& DocumentResources::GetModuleTextureSet(const FileLinkKey& key) {
-    TextureSet& set = textureSets_[key];
+    TextureSet& set = LoadedSet(key);
     if (!set.empty()) {
         return set;
     }
@@ -252,12 +261,13 @@ BrushMaskObject* DocumentResources::GetBrushObject(const Guid& key) {
     if (const auto it = brushObjects_.find(key); it != brushObjects_.end()) {
         return it->second.get();
     }
-    const auto brush = brushTextures_.find(key);
-    if (brush == brushTextures_.end()) {
+    const auto brush = brushPictures_.find(key);
+    if (brush == brushPictures_.end()) {
         return nullptr;
     }
     auto& slot = brushObjects_[key];
-    slot = std::make_unique<BrushMaskObject>(device_, brush->second);
+    slot =
+        std::make_unique<BrushMaskObject>(device_, cache_.LoadTextureBytes(brush->second).texture);
     return slot.get();
 }
 
@@ -310,6 +320,7 @@ FileLinkKey DocumentResources::AddLegacyImage(std::vector<ResourceEntry> files,
     if (files.size() > 1) {
         set.frameTimes = std::move(frameTimes);
     }
+    unloadedImages_.erase(key);
     textureSets_[key] = std::move(set);
     fileData_[key] = std::move(files);
     return key;

@@ -17,9 +17,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "document/brush_mask.h"
+#include "document/byte_vector.h"
 #include "document/doc_res_manager.h"
 #include "document/file_link_key.h"
 #include "document/guid.h"
@@ -59,8 +61,9 @@ bool NamesResourceModule(const FileLinkKey& key);
 
 class DocumentResources {
   public:
-    // Takes the stored tables (move them in when the document is not kept)
-    // and converts the embedded pictures and brushes at once.
+    // Takes the stored tables (move them in when the document is not kept).
+    // Embedded pictures and brushes become textures on their first request,
+    // so a scene shows its first slide without decoding the others first.
     DocumentResources(DS_DocResManager stored, gfx::Device& device, ResourceCache& cache);
     ~DocumentResources();
     DocumentResources(const DocumentResources&) = delete;
@@ -131,6 +134,8 @@ class DocumentResources {
     void AddModuleEntry(std::vector<ResourceEntry>& list, const FileLinkKey& key,
                         std::optional<ResourceType> type);
     TextureSet MakeTextureSet(const std::vector<ResourceEntry>& entries);
+    // The link's set, made first when it is an embedded picture not made yet.
+    TextureSet& LoadedSet(const FileLinkKey& key);
 
     gfx::Device& device_;
     ResourceCache& cache_;
@@ -140,7 +145,8 @@ class DocumentResources {
     std::map<FileLinkKey, TextureSet> textureSets_;
     std::map<FileLinkKey, gfx::Effect> effects_;
     std::map<Guid, std::shared_ptr<gfx::Font>> fonts_;
-    std::map<Guid, gfx::Texture> brushTextures_;
+    std::set<FileLinkKey> unloadedImages_;  // embedded pictures not made into textures yet
+    std::map<Guid, ByteVector> brushPictures_;
     std::map<Guid, std::unique_ptr<BrushMaskObject>> brushObjects_;
     std::map<FileLinkKey, LoadedMesh> meshes_;
     std::map<Guid, RenderTargetRecord> renderTargets_;

@@ -26,6 +26,10 @@ void CreateObjects(std::vector<std::unique_ptr<DS_IOF_Item>>& constructors,
 }  // namespace
 
 void DS_SlideContainer::StartUp() {
+    if (startedUp_) {
+        return;
+    }
+    startedUp_ = true;
     if (layer) {
         layer->InitResources();
         layer->SetSceneSize(1, 1);

@@ -51,9 +51,11 @@ class DS_SlideContainer : public DS_IOF_Item {
         }
     }
 
-    // Once, before the first frame: the layer's resources, then every
-    // constructor's runtime object; the constructors are let go.
+    // Once, before the slide is first shown: the layer's resources, then
+    // every constructor's runtime object; the constructors are let go. A
+    // second call does nothing.
     void StartUp();
+    bool startedUp() const { return startedUp_; }
     // Makes the slide current: scene size, camera, restarted objects, the
     // layer's device state, sounds on.
     void Start();
@@ -71,6 +73,9 @@ class DS_SlideContainer : public DS_IOF_Item {
     void VisitFields(FieldVisitor& v, const char* key) override {
         VisitItemSection(v, key, tag, *this);
     }
+
+  private:
+    bool startedUp_ = false;
 };
 
 }  // namespace lumivane

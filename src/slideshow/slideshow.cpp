@@ -32,6 +32,29 @@ void DS_SlideShow_Light::StartScene() {
     }
 }
 
+void DS_SlideShow_Light::StartFirstSlide() {
+    if (!slides.empty()) {
+        slides.front()->StartUp();
+    }
+}
+
+bool DS_SlideShow_Light::StartNextSlide() {
+    const auto next = std::find_if(slides.begin(), slides.end(),
+                                   [](const auto& slide) { return !slide->startedUp(); });
+    if (next == slides.end()) {
+        return false;
+    }
+    (*next)->StartUp();
+    // Starting up fits the scene view to that slide's picture: the slide
+    // on screen takes it back.
+    if (currentSlide && currentSlide->layer) {
+        DS_2D_Light& layer = *currentSlide->layer;
+        layer.SetSceneSize(layer.width, layer.height);
+    }
+    return std::any_of(next + 1, slides.end(),
+                       [](const auto& slide) { return !slide->startedUp(); });
+}
+
 void DS_SlideShow_Light::SetPicturePosition(std::int32_t mode) {
     for (const auto& slide : slides) {
         if (slide->layer) {
@@ -60,6 +83,7 @@ void DS_SlideShow_Light::FrameMove(SceneTime t) {
     if (!fadeOverlay) {
         currentSlide = slides.front();
         slideStart = t - static_cast<SceneTime>(currentSlide->fadeIn.value);
+        currentSlide->StartUp();
         currentSlide->Start();
         fadeOverlay.emplace();
         CoverBackBuffer(*fadeOverlay);
@@ -71,10 +95,11 @@ void DS_SlideShow_Light::FrameMove(SceneTime t) {
             currentSlide = slides[nextIndex];
             slideStart = t;
             nextIndex = nextIndex + 1 < slides.size() ? nextIndex + 1 : 0;
+            currentSlide->StartUp();
             currentSlide->Start();
         }
-        const auto alpha =
-            static_cast<std::uint32_t>(FadeValue(*currentSlide, static_cast<float>(t - slideStart)) * 255);
+        const auto alpha = static_cast<std::uint32_t>(
+            FadeValue(*currentSlide, static_cast<float>(t - slideStart)) * 255);
         for (ScreenColorVertex& corner : *fadeOverlay) {
             corner.color = (alpha << 24) | (corner.color & 0x00FFFFFF);
         }

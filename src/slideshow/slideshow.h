@@ -31,6 +31,11 @@ class DS_SlideShow_Light : public DS_IOF_Item {
 
     // Slide start-up for every slide, in order.
     void StartScene();
+    // For a fast start: the first slide's start-up only; StartNextSlide()
+    // starts the others one per call while the first plays (a slide that is
+    // about to be shown starts up then at the latest). False once all have.
+    void StartFirstSlide();
+    bool StartNextSlide();
     // 0 stretch, 1 fit, 2 fill, for every slide.
     void SetPicturePosition(std::int32_t mode);
     // Frame move at `time` seconds: the first frame shows the first slide at

@@ -164,6 +164,19 @@ TEST_F(DocumentResourcesTest, EmbeddedPicturesBecomeTextureSetsInFrameOrder) {
     EXPECT_EQ(resources.FileEntries(kSequence)->size(), 3u);
 }
 
+// Nothing is decoded before an item asks: a scene shows its first slide
+// without waiting for the pictures of the others.
+TEST_F(DocumentResourcesTest, PicturesAndBrushesBecomeTexturesOnTheirFirstRequest) {
+    EXPECT_EQ(CallsStartingWith(device, "createTexture"), 0u);
+    resources.GetTextureSet(kPhoto);
+    EXPECT_EQ(CallsStartingWith(device, "createTexture"), 1u);
+    resources.GetTextureSet(kPhoto);
+    resources.GetModuleTextureSet(kPhoto);  // the embedded picture, not a pack
+    EXPECT_EQ(CallsStartingWith(device, "createTexture"), 1u);
+    ASSERT_NE(resources.GetBrushObject(kBrush), nullptr);
+    EXPECT_EQ(CallsStartingWith(device, "createTexture"), 3u) << "the brush picture and its mask";
+}
+
 TEST_F(DocumentResourcesTest, DamagedPictureLeavesAnEmptyEntryAndTheRestLoads) {
     const TextureSet& set = resources.GetTextureSet(kDamaged);
     ASSERT_EQ(set.textures.size(), 2u);

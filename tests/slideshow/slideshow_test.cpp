@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -166,6 +167,40 @@ TEST_F(Slideshow, ObjectsAndSoundsFollowTheirSlide) {
     show.FrameMove(1.5f);
     EXPECT_EQ(log, (ProbeLog{"a sound off", "b1 restart", "b2 restart", "b sound on", "b1 update",
                              "b2 update", "b sound update"}));
+}
+
+// A fast start: only the first slide starts up before the first frame; the
+// others one per call while it plays, without moving the view of the slide on
+// screen, and a slide still waiting when its turn comes starts up then.
+TEST_F(Slideshow, SlidesStartUpOneByOneAfterTheFirst) {
+    ProbeLog log;
+    for (const char* name : {"a", "b", "c"}) {
+        auto slide = MakeSlide(0, 1, 0);
+        slide->objects.push_back(std::make_unique<ProbeConstructor>(name, log));
+        show.slides.push_back(slide);
+    }
+    show.StartFirstSlide();
+    EXPECT_TRUE(show.slides[0]->startedUp());
+    EXPECT_EQ(show.slides[0]->runtimeObjects.size(), 1u);
+    EXPECT_FALSE(show.slides[1]->startedUp());
+    EXPECT_EQ(show.slides[1]->objects.size(), 1u);
+
+    show.FrameMove(0);
+    const SceneSize shown = CurrentSceneSize();  // b starts up at 1 x 1
+    EXPECT_TRUE(show.StartNextSlide());          // b; c still waits
+    EXPECT_TRUE(show.slides[1]->startedUp());
+    EXPECT_FALSE(show.slides[2]->startedUp());
+    EXPECT_EQ(CurrentSceneSize().width, shown.width);
+    EXPECT_EQ(CurrentSceneSize().height, shown.height);
+
+    // c's turn comes before anyone started it.
+    show.FrameMove(1.5f);
+    show.FrameMove(3);
+    EXPECT_EQ(Current(), 2);
+    EXPECT_TRUE(show.slides[2]->startedUp());
+    EXPECT_EQ(show.slides[2]->runtimeObjects.size(), 1u);
+    EXPECT_FALSE(show.StartNextSlide());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "c restart"), 1);
 }
 
 TEST_F(Slideshow, PicturePositionReachesEverySlide) {

@@ -78,6 +78,8 @@ struct FrameLoop::Impl {
     bool private_context = false;
     GSource* timer = nullptr;
     GSource* pacer = nullptr;
+    GSource* later = nullptr;
+    std::function<void()> later_callback;
     bool armed = false;
     int interval_ms = 0;
     gint64 next_frame_us = 0;
@@ -182,13 +184,24 @@ FrameLoop::FrameLoop(FrameCallback on_frame, Context context) : impl_(std::make_
     // Looked at on every iteration, before the loop waits.
     impl_->pacer = impl_->NewDeadline(
         this, [](FrameLoop* loop) { loop->impl_->NextFrameRule(); }, G_PRIORITY_DEFAULT);
+    impl_->later = impl_->NewDeadline(
+        this,
+        [](FrameLoop* loop) {
+            // Moved out first: the callback may ask for the next call.
+            const std::function<void()> callback = std::move(loop->impl_->later_callback);
+            loop->impl_->later_callback = nullptr;
+            if (callback) {
+                callback();
+            }
+        },
+        G_PRIORITY_LOW);
 }
 
 FrameLoop::~FrameLoop() {
     while (!impl_->watches.empty()) {
         impl_->DropWatch(impl_->watches.begin()->first);
     }
-    for (GSource* source : {impl_->timer, impl_->pacer}) {
+    for (GSource* source : {impl_->timer, impl_->pacer, impl_->later}) {
         g_source_destroy(source);
         g_source_unref(source);
     }
@@ -240,6 +253,11 @@ FrameLoop::WatchId FrameLoop::WatchInput(int fd, InputCallback on_readable,
 
 void FrameLoop::RemoveInputWatch(WatchId id) {
     impl_->DropWatch(id);
+}
+
+void FrameLoop::CallOnceAfter(int delay_ms, std::function<void()> callback) {
+    impl_->later_callback = std::move(callback);
+    SetDeadline(impl_->later, g_get_monotonic_time() + gint64{delay_ms > 0 ? delay_ms : 0} * 1000);
 }
 
 void FrameLoop::Run() {

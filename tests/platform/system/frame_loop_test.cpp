@@ -262,5 +262,33 @@ TEST(FrameLoop, InputWatchMayRemoveItself) {
     EXPECT_EQ(calls, 1);
 }
 
+// A later call runs once, after its delay, and a second request replaces the
+// first; one still waiting when the loop goes is never made.
+TEST(FrameLoop, CallOnceAfterRunsTheLastRequestOnce) {
+    std::vector<int> calls;
+    FrameLoop loop([] {});
+    const auto asked = std::chrono::steady_clock::now();
+    loop.CallOnceAfter(10, [&] { calls.push_back(1); });
+    loop.CallOnceAfter(60, [&] {
+        calls.push_back(2);
+        loop.CallOnceAfter(0, [&] {
+            calls.push_back(3);
+            loop.Quit();
+        });
+    });
+    loop.Run();
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, 60ms);
+    EXPECT_EQ(calls, (std::vector<int>{2, 3}));
+
+    {
+        FrameLoop gone([] {});
+        gone.CallOnceAfter(0, [&] { calls.push_back(4); });
+    }
+    FrameLoop next([] {});
+    auto quitter = QuitAfter(next, 100ms);
+    next.Run();
+    EXPECT_EQ(calls.size(), 2u);
+}
+
 }  // namespace
 }  // namespace lumivane
