@@ -13,7 +13,7 @@ SANITIZE := build/sanitize
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run test build check sanitize fuzz bootstrap format classes-doc clean install deb
+.PHONY: run test build check sanitize fuzz soak bootstrap format classes-doc clean install deb
 
 bootstrap:
 	@scripts/bootstrap
@@ -40,6 +40,13 @@ sanitize: bootstrap
 
 fuzz: bootstrap
 	JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
+
+# An hour of play with slide switches and device resets every few seconds on the headless
+# OpenGL device, printing memory at the start, every minute and at the end (not part of
+# `make test`). SOAK_MINUTES=1 for a short run; SOAK_ARGS for more (--week, a document).
+SOAK_MINUTES ?= 60
+soak: build
+	$(RELEASE)/bench/soak --minutes $(SOAK_MINUTES) $(SOAK_ARGS)
 
 # Installs the programs, launcher, icons, pages, manual pages and sample scenes under
 # PREFIX (default /usr/local), inside DESTDIR when it is set (for packaging).

@@ -194,7 +194,7 @@ FrameLoop::FrameLoop(FrameCallback on_frame, Context context) : impl_(std::make_
                 callback();
             }
         },
-        G_PRIORITY_LOW);
+        G_PRIORITY_DEFAULT);
 }
 
 FrameLoop::~FrameLoop() {

@@ -58,8 +58,9 @@ class FrameLoop {
                        WatchPriority priority = WatchPriority::kDefault);
     void RemoveInputWatch(WatchId id);
 
-    // Calls `callback` once, delay_ms from now, at the frame timer's priority (below input
-    // and frames that are due). One call waits at a time: a second replaces the first.
+    // Calls `callback` once, delay_ms from now, at the priority of input (so frames that
+    // keep running late cannot hold it back). One call waits at a time: a second replaces
+    // the first.
     void CallOnceAfter(int delay_ms, std::function<void()> callback);
 
     // Runs until Quit(). A Quit() before Run() makes the next Run() return at once.
