@@ -109,6 +109,11 @@ void GlDevice::stretchRect(const Surface& source, const Rect* sourceRect, const 
         return;
     Rect s = sourceRect ? *sourceRect : fullRect(source.desc());
     Rect d = destRect ? *destRect : fullRect(dest.desc());
+    const Format from = source.desc().format;
+    if (src->owner() && from != Format::A8R8G8B8 && from != Format::X8R8G8B8) {
+        drawStretch(Texture(src->owner()), source.desc(), s, dest, d, filterType);
+        return;
+    }
     // The back buffer drawn into the window has its rows the other way up:
     // its rectangle runs from the higher row to the lower one.
     if (drawToWindow_ && isBackBuffer(source)) {
@@ -132,6 +137,50 @@ void GlDevice::stretchRect(const Surface& source, const Rect* sourceRect, const 
                       GL_COLOR_BUFFER_BIT, filterType == filter::Linear ? GL_LINEAR : GL_NEAREST);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    targetsDirty_ = true;
+}
+
+void GlDevice::drawStretch(const Texture& source, const SurfaceDesc& level, const Rect& s,
+                           const Surface& dest, const Rect& d, uint32_t filterType) {
+    if (!(dest.desc().usage & usage::RenderTarget) || s.right <= s.left || s.bottom <= s.top)
+        return;
+    DeviceState saved = std::move(state_);
+    const Surface savedTarget = renderTarget_;
+    const Surface savedDepth = depthSurface_;
+    state_ = DeviceState{};
+    setRenderTarget(dest);
+    depthSurface_ = Surface();
+    targetsDirty_ = true;
+    state_.setRenderState(RenderState::ZEnable, 0);
+    state_.setRenderState(RenderState::Lighting, 0);
+    state_.setRenderState(RenderState::CullMode, cull::None);
+    state_.setRenderState(RenderState::ColorWriteEnable, saved.rs(RenderState::ColorWriteEnable));
+    state_.setTextureStageState(0, TextureStageState::ColorOp, textureOp::SelectArg1);
+    state_.textures[0] = source;
+    const uint32_t f = filterType == filter::Linear ? filter::Linear : filter::Point;
+    state_.setSamplerState(0, SamplerState::MagFilter, f);
+    state_.setSamplerState(0, SamplerState::MinFilter, f);
+    state_.setSamplerState(0, SamplerState::AddressU, address::Clamp);
+    state_.setSamplerState(0, SamplerState::AddressV, address::Clamp);
+    state_.fvf = fvf::XYZRHW | fvf::Tex1;
+    // Corners on pixel edges (Direct3D puts pixel centres on integers);
+    // texture coordinates of the source rectangle within its level.
+    struct Corner {
+        float x, y, z, rhw, u, v;
+    };
+    const auto w = static_cast<float>(level.width);
+    const auto h = static_cast<float>(level.height);
+    auto corner = [&](int32_t x, int32_t y, int32_t u, int32_t v) {
+        return Corner{static_cast<float>(x) - 0.5f, static_cast<float>(y) - 0.5f, 0, 1,
+                      static_cast<float>(u) / w,    static_cast<float>(v) / h};
+    };
+    const std::array<Corner, 4> quad{
+        corner(d.left, d.bottom, s.left, s.bottom), corner(d.left, d.top, s.left, s.top),
+        corner(d.right, d.bottom, s.right, s.bottom), corner(d.right, d.top, s.right, s.top)};
+    drawPrimitiveUP(PrimitiveType::TriangleStrip, 2, quad.data(), sizeof(Corner));
+    state_ = std::move(saved);
+    renderTarget_ = savedTarget;
+    depthSurface_ = savedDepth;
     targetsDirty_ = true;
 }
 

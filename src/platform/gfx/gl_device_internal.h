@@ -44,6 +44,8 @@ class GlSurface final : public detail::SurfaceObject {
     ~GlSurface() override;
 
     bool isDepth() const { return desc().format == Format::D24S8; }
+    // The texture whose level this surface is; null for a renderbuffer.
+    const std::shared_ptr<detail::TextureObject>& owner() const { return owner_; }
 
     void attach(GLenum target, GLenum attachment) const;
 
@@ -76,6 +78,8 @@ class GlTexture final : public detail::TextureObject,
     void upload(uint32_t level, const void* data);
 
     std::shared_ptr<detail::SurfaceObject> surface(uint32_t level) override;
+
+    void generateMipSubLevels() override;
 
   private:
     void download(uint32_t level, void* data);
@@ -273,6 +277,14 @@ class GlDevice final : public Device {
     GLuint createBuffer(uint32_t bytes, GLenum usageHint);
 
     bool createBackBuffer(uint32_t width, uint32_t height);
+
+    // stretchRect from a texture that cannot be read as a framebuffer
+    // (compressed, or a format other than the target's): a quad sampling
+    // rectangle `s` of `level` (a level of `source`) is drawn over `d` of
+    // `dest` with the device's own pipeline; every state and target is put
+    // back afterwards. Levels below the first are sampled through level 0.
+    void drawStretch(const Texture& source, const SurfaceDesc& level, const Rect& s,
+                     const Surface& dest, const Rect& d, uint32_t filterType);
 
     bool bindTargets();
 

@@ -162,6 +162,20 @@ std::shared_ptr<detail::SurfaceObject> GlTexture::surface(uint32_t level) {
     return s;
 }
 
+void GlTexture::generateMipSubLevels() {
+    const TextureDesc& d = desc();
+    if (d.levels < 2 || isCompressed(d.format) || !link_->alive)
+        return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    // The new levels are the texture's now: a later lock reads them back.
+    for (uint32_t level = 1; level < d.levels; ++level) {
+        uploaded_[level] = true;
+        std::vector<uint8_t>().swap(shadows_[level]);
+    }
+}
+
 GlBuffer::~GlBuffer() {
     if (link_->alive)
         glDeleteBuffers(1, &buffer_);

@@ -61,6 +61,9 @@ class TextureObject : public DeviceObject {
     virtual LockedRect lock(uint32_t level) = 0;
     virtual void unlock(uint32_t level) = 0;
     virtual std::shared_ptr<SurfaceObject> surface(uint32_t level) = 0;
+    // Refills levels 1 and beyond from level 0; a device without pixels, or
+    // a compressed texture, leaves them as they are.
+    virtual void generateMipSubLevels() {}
 
   private:
     TextureDesc desc_;
@@ -122,6 +125,12 @@ class Texture : public Handle<detail::TextureObject> {
     }
     Surface surface(uint32_t level = 0) const {
         return *this ? Surface(object()->surface(level)) : Surface();
+    }
+    // Filters each level below the first from the one above it (a box
+    // filter), for a texture that was filled at level 0 only.
+    void generateMipSubLevels() {
+        if (*this)
+            object()->generateMipSubLevels();
     }
 };
 

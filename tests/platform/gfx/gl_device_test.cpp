@@ -545,6 +545,67 @@ TEST_F(GfxDevice, StretchRectFiltersLinearly) {
     EXPECT_TRUE(pixelNear(readBackBuffer(), 5, 9, 0xFFFFFFFF));
 }
 
+// Sources that cannot be read as a framebuffer (compressed, or of another
+// format than the target) are drawn over the destination instead: a DXT1
+// texture of one red block, and an A8 texture read as alpha over black.
+TEST_F(GfxDevice, StretchRectFromCompressedAndOtherFormatsDrawsTheSource) {
+    Texture dxt = device_->createTexture(4, 4, 1, 0, Format::DXT1, Pool::Managed);
+    LockedRect block = dxt.lock(0);
+    ASSERT_NE(block.bits, nullptr);
+    // Both end colours pure red (RGB 5:6:5), every index 0.
+    const uint8_t red[8] = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+    std::memcpy(block.bits, red, sizeof red);
+    dxt.unlock(0);
+    const uint32_t alphas[4] = {0xFF, 0x80, 0x40, 0x00};
+    Texture a8 = makeTexture(Format::A8, 2, 2, alphas);
+    ASSERT_TRUE(a8);
+    Surface dest = device_->createRenderTarget(8, 8, Format::A8R8G8B8);
+
+    device_->stretchRect(dxt.surface(0), nullptr, dest, nullptr, filter::Point);
+    Image image = read(dest);
+    EXPECT_TRUE(pixelNear(image, 0, 0, 0xFFFF0000));
+    EXPECT_TRUE(pixelNear(image, 7, 7, 0xFFFF0000));
+
+    const Rect right{4, 0, 8, 8};
+    device_->stretchRect(a8.surface(0), nullptr, dest, &right, filter::Point);
+    image = read(dest);
+    EXPECT_TRUE(pixelNear(image, 3, 3, 0xFFFF0000)) << "outside the rectangle";
+    EXPECT_TRUE(pixelNear(image, 4, 0, 0xFF000000));
+    EXPECT_TRUE(pixelNear(image, 7, 1, 0x80000000));
+    EXPECT_TRUE(pixelNear(image, 5, 6, 0x40000000));
+    EXPECT_TRUE(pixelNear(image, 7, 7, 0x00000000));
+    // The device's own states and target are as they were.
+    EXPECT_EQ(device_->renderTarget(), device_->backBuffer());
+    EXPECT_EQ(device_->renderState(RenderState::ZEnable), 1u);
+}
+
+// A texture filled at level 0 only gets its lower levels by filtering:
+// left half white and right half black give white and black columns, then
+// grey.
+TEST_F(GfxDevice, GenerateMipSubLevelsFiltersFromTheFirstLevel) {
+    uint32_t texels[16];
+    for (uint32_t k = 0; k < 16; ++k)
+        texels[k] = k % 4 < 2 ? 0xFFFFFFFF : 0xFF000000;
+    Texture texture = device_->createTexture(4, 4, 0, 0, Format::A8R8G8B8, Pool::Managed);
+    ASSERT_EQ(texture.desc().levels, 3u);
+    LockedRect top = texture.lock(0);
+    ASSERT_NE(top.bits, nullptr);
+    for (uint32_t y = 0; y < 4; ++y)
+        std::memcpy(static_cast<uint8_t*>(top.bits) + y * static_cast<uint32_t>(top.pitch),
+                    texels + 4 * y, 16);
+    texture.unlock(0);
+    texture.generateMipSubLevels();
+    auto texel = [&](uint32_t level, uint32_t x) {
+        const LockedRect r = texture.lock(level);
+        const uint32_t value = r.bits != nullptr ? static_cast<const uint32_t*>(r.bits)[x] : 0;
+        texture.unlock(level);
+        return value;
+    };
+    EXPECT_EQ(texel(1, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(texel(1, 1), 0xFF000000u);
+    EXPECT_NEAR(channel(texel(2, 0), 16), 128, 1);
+}
+
 // While the whole back buffer is shown unscaled, frames are drawn straight
 // into the context's bottom-up framebuffer; otherwise into a buffer of the
 // device's own that present() copies. Both give the same pixels: viewport,
