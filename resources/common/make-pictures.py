@@ -24,6 +24,13 @@ gives the same bytes.
           white-yellow), 256 x 4
   71.png  the clock's dial: an ivory face in a dark bronze rim with hour and
           minute marks, transparent outside the rim, 256 x 256
+  58.png  the glass ball's highlight: a soft white window glint upper left and
+          a thin bright rim, transparent elsewhere, 256 x 256 (the ball's
+          quad; the lens circle has radius 127)
+  59.png  the glass ball's reflection: a faint sky-blue sheen along the lower
+          rim and a small glint lower right, transparent elsewhere, 256 x 256
+  60.png  the glass ball's shadow: a soft dark ellipse, darkest in the middle,
+          256 x 128
   72.png  the clock's hands: a dark blue bar (the clock squeezes it to a hand's
           width), its tip at the top row tapering out, 16 x 128
 """
@@ -336,6 +343,61 @@ def glyph_strip():
     write_png(os.path.join(HERE, "40.png"), width, height, rows, alpha=True)
 
 
+def smoothstep(e0, e1, x):
+    t = max(0.0, min(1.0, (x - e0) / (e1 - e0)))
+    return t * t * (3 - 2 * t)
+
+
+def ball_highlight():
+    size = 256
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            dx, dy = (x + 0.5 - 128) / 127, (y + 0.5 - 128) / 127
+            r = math.hypot(dx, dy)
+            inside = 1 - smoothstep(0.97, 1.0, r)
+            rim = smoothstep(0.82, 0.97, r) * inside * 0.55
+            # An oval glint up and to the left, brightest at its centre.
+            gx, gy = (dx + 0.38) / 0.30, (dy + 0.42) / 0.20
+            glint = max(0.0, 1 - math.hypot(gx, gy)) ** 1.5 * 0.9
+            a = min(1.0, rim + glint) * inside
+            row.extend((255, 255, 255, int(round(255 * a))))
+        rows.append(row)
+    write_png(os.path.join(HERE, "58.png"), size, size, rows, alpha=True)
+
+
+def ball_reflection():
+    size = 256
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            dx, dy = (x + 0.5 - 128) / 127, (y + 0.5 - 128) / 127
+            r = math.hypot(dx, dy)
+            inside = 1 - smoothstep(0.97, 1.0, r)
+            # A crescent of sky along the lower rim.
+            sheen = smoothstep(0.6, 0.95, r) * smoothstep(0.1, 0.8, dy) * 0.45
+            spot = max(0.0, 1 - math.hypot((dx - 0.45) / 0.09, (dy - 0.5) / 0.06)) * 0.8
+            a = min(1.0, sheen + spot) * inside
+            row.extend((170, 205, 255, int(round(255 * a))))
+        rows.append(row)
+    write_png(os.path.join(HERE, "59.png"), size, size, rows, alpha=True)
+
+
+def ball_shadow():
+    width, height = 256, 128
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            dx, dy = (x + 0.5 - 128) / 120, (y + 0.5 - 64) / 52
+            a = (1 - smoothstep(0.0, 1.0, math.hypot(dx, dy))) * 0.75
+            row.extend((0, 0, 0, int(round(255 * a))))
+        rows.append(row)
+    write_png(os.path.join(HERE, "60.png"), width, height, rows, alpha=True)
+
+
 if __name__ == "__main__":
     default_picture()
     default_border()
@@ -349,3 +411,6 @@ if __name__ == "__main__":
     clock_dial()
     clock_hands()
     glyph_strip()
+    ball_highlight()
+    ball_reflection()
+    ball_shadow()

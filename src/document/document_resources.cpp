@@ -271,6 +271,12 @@ BrushMaskObject* DocumentResources::GetBrushObject(const Guid& key) {
     return slot.get();
 }
 
+gfx::Texture DocumentResources::GetBrushTexture(const Guid& key) {
+    const auto brush = brushPictures_.find(key);
+    return brush == brushPictures_.end() ? gfx::Texture()
+                                         : cache_.LoadTextureBytes(brush->second).texture;
+}
+
 LoadedMesh DocumentResources::GetMesh(const FileLinkKey& key) {
     LoadedMesh& record = meshes_[key];
     if (record.vertexCount == 0) {

@@ -100,6 +100,9 @@ class DocumentResources {
     // The mask of a brush, made on first request; null for a GUID the
     // document has no brush for.
     BrushMaskObject* GetBrushObject(const Guid& key);
+    // The picture the document keeps in its brush table under `key`, made
+    // into a texture on each call; empty when it keeps none.
+    gfx::Texture GetBrushTexture(const Guid& key);
 
     // The render target kept under `key`, made at width x height on first
     // request (a later request with another size makes it again at that

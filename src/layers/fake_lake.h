@@ -1,14 +1,19 @@
 #pragma once
 // The fake lake layer: the lower part of the picture becomes a lake that
 // mirrors the picture above the horizon, with slowly turning bump-map ripples
-// and two tinted veils.
+// (environment-mapped bumps perturbing the reflection) and two tinted veils.
+// The ripple map is made from a noise picture when the layer's resources are
+// made; the reflection is a render target made again after a reset. Main
+// thread only.
 
+#include <array>
 #include <cstdint>
 
 #include "document/ds_string.h"
 #include "document/guid.h"
 #include "document/stored_item.h"
 #include "layers/background_layer.h"
+#include "layers/render_vertices.h"
 #include "params/media_color.h"
 #include "params/media_param.h"
 #include "params/media_speed_param.h"
@@ -40,6 +45,12 @@ class FakeLake2D : public DS_2D_Light {
 
     // Run time: false once the layer has been initialised.
     bool generated = true;
+    std::array<ColoredVertex, 4> lakeVeil{};
+    std::array<ColoredVertex, 4> hazeVeil{};
+    std::array<TwoTexturedVertex, 6> lake{};  // two triangles over the lake
+    gfx::Texture reflectionTexture;           // the picture resampled to a square
+    gfx::Texture bumpTexture;                 // (du, dv) ripples
+    std::array<float, 4> bumpMatrix{0.04f, 0, 0, 0.04f};
 
     // Version 1 stores only the bump map's key.
     template <class Io, class Self>
@@ -65,6 +76,26 @@ class FakeLake2D : public DS_2D_Light {
     void Read(DS_IOF_Virtual& ar, std::uint32_t version);
     void Save(DS_IOF_Virtual& ar) const override;
     void VisitFields(FieldVisitor& visitor, const char* key) override;
+
+    // The plain layer's resources, the ripple map, the lake and its reflection.
+    void InitResources() override;
+    void OnResetDevice() override;
+    void OnLostDevice() override;
+    // The picture, the lake over its lower part, then the two veils.
+    void DrawPicture(std::int32_t pass) override;
+    // The camera and the ripples' turn.
+    void Update(SceneTime time) override;
+    void ReloadPicture() override;
+
+    // The lake's share of the picture height: horizon.result within
+    // [0.001, 1].
+    float LakeFraction() const;
+
+  private:
+    void BuildLake();
+    void BuildReflection();
+    void GenerateBumpMap();
+    bool ready_ = false;  // InitResources has run
 };
 
 }  // namespace lumivane

@@ -105,27 +105,15 @@ void DS_MatrixCodeLight::BuildBrightnessMap() {
     if (pictureMode.value != 1 || !pictureTexture || device == nullptr) {
         return;
     }
-    // Managed textures keep no copy of their pixels: the picture is drawn
+    // Managed textures keep no copy of their pixels: the picture is copied
     // into a small target and read back, whatever its format.
     gfx::Texture target = device->createTexture(kMapSide, kMapSide, 1, gfx::usage::RenderTarget,
                                                 gfx::Format::A8R8G8B8, gfx::Pool::Default);
     if (!target) {
         return;
     }
-    const gfx::Surface saved = device->renderTarget();
-    device->setRenderTarget(target.surface());
-    SelectStage0(*device, gfx::textureArg::Texture, gfx::textureArg::Texture);
-    device->setRenderState(gfx::RenderState::AlphaBlendEnable, 0);
-    device->setTexture(0, pictureTexture);
-    device->setFVF(ScreenTexturedVertex::kFvf);
-    constexpr float kSide = kMapSide;
-    const ScreenTexturedQuad quad{ScreenTexturedVertex{0, kSide, 0, 1, 0, 0, 1},
-                                  ScreenTexturedVertex{0, 0, 0, 1, 0, 0, 0},
-                                  ScreenTexturedVertex{kSide, kSide, 0, 1, 0, 1, 1},
-                                  ScreenTexturedVertex{kSide, 0, 0, 1, 0, 1, 0}};
-    device->drawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad.data(),
-                            sizeof(ScreenTexturedVertex));
-    device->setRenderTarget(saved);
+    device->stretchRect(pictureTexture.surface(0), nullptr, target.surface(0), nullptr,
+                        gfx::filter::Linear);
     const gfx::Image image = device->readBack(target.surface());
     if (image.width != kMapSide || image.height != kMapSide) {
         return;

@@ -43,6 +43,20 @@ struct PCT {
 };
 static_assert(sizeof(PCT) == 24);
 
+// Position and two texture coordinates (28 bytes): the lake (ripple map
+// and reflection) and the glass ball.
+struct TwoTexturedVertex {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+    float u0 = 0;
+    float v0 = 0;
+    float u1 = 0;
+    float v1 = 0;
+    static constexpr std::uint32_t kFvf = gfx::fvf::XYZ | gfx::fvf::Tex2;
+};
+static_assert(sizeof(TwoTexturedVertex) == 28);
+
 // Position, normal and one texture coordinate (32 bytes): loaded meshes.
 struct MeshVertex {
     float x = 0;

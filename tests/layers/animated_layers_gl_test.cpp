@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
+#include "layers/fake_lake.h"
 #include "layers/fake_underwater.h"
+#include "layers/glass_ball_light.h"
 #include "layers/matrix_code_light.h"
 #include "layers/water_ring_light.h"
 #include "slideshow/playback_gl_fixture.h"
@@ -98,6 +100,14 @@ TEST_F(AnimatedLayers, LostDeviceAndResetKeepEachLayerPlaying) {
              return layer;
          }},
         {"fake underwater", [] { return std::make_shared<FakeUndervater>(); }},
+        {"fake lake", [] { return std::make_shared<FakeLake2D>(); }},
+        {"glass ball",
+         [] {
+             // A fast pulse, so that the lens moves between two frames.
+             auto layer = std::make_shared<DS_GlassBallLight>();
+             layer->scrollSpeed.Set(5000, nullptr);
+             return layer;
+         }},
     };
     for (const LayerCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/scene_playback.h"
+#include "layers/fake_lake.h"
 #include "layers/fake_underwater.h"
+#include "layers/glass_ball_light.h"
 #include "layers/matrix_code_light.h"
 #include "layers/water_ring_light.h"
 #include "platform/gfx/gl_context.h"
@@ -42,7 +44,8 @@ TEST(LayersScene, EveryLayerDrawsAndMoves) {
     ::setenv("LP_NUM_THREADS", "2", 1);
     const SceneDocument whole = LoadSceneDocument(ReadBytes(LUMIVANE_LAYERS_SCENE)).document;
     const std::vector<const std::type_info*> classes = {
-        &typeid(DS_WaterRingLight), &typeid(DS_MatrixCodeLight), &typeid(FakeUndervater)};
+        &typeid(DS_WaterRingLight), &typeid(DS_MatrixCodeLight), &typeid(FakeUndervater),
+        &typeid(FakeLake2D), &typeid(DS_GlassBallLight)};
     ASSERT_EQ(whole.root.slides.size(), classes.size());
     for (std::size_t s = 0; s < classes.size(); ++s) {
         SCOPED_TRACE(s);
