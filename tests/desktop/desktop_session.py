@@ -30,6 +30,10 @@ class PrivateSession:
                 # For the sanitizer build: the libraries' own lifetime allocations.
                 "LSAN_OPTIONS": "suppressions=%s:print_suppressions=0" % os.path.join(
                     os.path.dirname(os.path.abspath(__file__)), "..", "library_leaks.supp"),
+                # clang 14's __tls_get_addr interceptor now and then takes a dynamic TLS block
+                # of glibc >= 2.25 for an old glibc header, and the leak check's tracer then
+                # dies at exit ("Tracer caught signal 11") with no leak found.
+                "ASAN_OPTIONS": "intercept_tls_get_addr=0",
             }
         )
 
