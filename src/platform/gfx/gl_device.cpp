@@ -63,10 +63,10 @@ void GlDevice::chooseWindowDrawing() {
     const SurfaceDesc d = backBuffer_.desc();
     const Rect whole = fullRect(d);
     const auto wholeOrEmpty = [&](const Rect& r) { return r.empty() || r == whole; };
-    const bool identity = presentAreas_.empty() ||
-                          (presentAreas_.size() == 1 && presentAreas_[0].surface == 0 &&
-                           wholeOrEmpty(presentAreas_[0].source) &&
-                           wholeOrEmpty(presentAreas_[0].target));
+    const bool identity =
+        presentAreas_.empty() ||
+        (presentAreas_.size() == 1 && presentAreas_[0].surface == 0 &&
+         wholeOrEmpty(presentAreas_[0].source) && wholeOrEmpty(presentAreas_[0].target));
     const bool toWindow = clipControl_ && identity && context_.hasDepthStencil() &&
                           context_.width() == d.width && context_.height() == d.height;
     if (toWindow != drawToWindow_) {
@@ -116,22 +116,19 @@ void GlDevice::stretchRect(const Surface& source, const Rect* sourceRect, const 
     }
     // The back buffer drawn into the window has its rows the other way up:
     // its rectangle runs from the higher row to the lower one.
-    if (drawToWindow_ && isBackBuffer(source)) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, context_.framebuffer());
-        const Rect w = windowRect(s);
-        s = {w.left, w.bottom, w.right, w.top};
-    } else {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-        src->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    }
-    if (drawToWindow_ && isBackBuffer(dest)) {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_.framebuffer());
-        const Rect w = windowRect(d);
-        d = {w.left, w.bottom, w.right, w.top};
-    } else {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, blitFbo_);
-        dst->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    }
+    auto bindSide = [this](GLenum target, const Surface& surface, const GlSurface* gl, GLuint fbo,
+                           Rect& r) {
+        if (drawToWindow_ && isBackBuffer(surface)) {
+            glBindFramebuffer(target, context_.framebuffer());
+            const Rect w = windowRect(r);
+            r = {w.left, w.bottom, w.right, w.top};
+        } else {
+            glBindFramebuffer(target, fbo);
+            gl->attach(target, GL_COLOR_ATTACHMENT0);
+        }
+    };
+    bindSide(GL_READ_FRAMEBUFFER, source, src, readFbo_, s);
+    bindSide(GL_DRAW_FRAMEBUFFER, dest, dst, blitFbo_, d);
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom,
                       GL_COLOR_BUFFER_BIT, filterType == filter::Linear ? GL_LINEAR : GL_NEAREST);
@@ -242,10 +239,12 @@ void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
     if (mask == 0)
         return;
     const Viewport& v = state_.viewport;
-    const DepthClear depth{mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT), z,
-                           static_cast<GLint>(stencil),
-                           {static_cast<int32_t>(v.x), static_cast<int32_t>(v.y),
-                            static_cast<int32_t>(v.x + v.width), static_cast<int32_t>(v.y + v.height)}};
+    const DepthClear depth{
+        mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT),
+        z,
+        static_cast<GLint>(stencil),
+        {static_cast<int32_t>(v.x), static_cast<int32_t>(v.y), static_cast<int32_t>(v.x + v.width),
+         static_cast<int32_t>(v.y + v.height)}};
     clearArea(mask, depth);
     // The back buffer's depth surface has two stores while frames go to the
     // window (the window's own for the back buffer, the surface for render
