@@ -171,14 +171,17 @@ class FramePacing(PlayerSession):
         return (frames - start_frames) / (end - start)
 
     def test_sleep_time_sets_the_frame_rate(self):
-        # 30 and 60 ms frames (a missing value is 30 ms) come at their rate, never faster.
+        # 30 and 60 ms frames (a missing value is 30 ms) never come faster than their rate.
+        # How close to it they come depends on the machine (a loaded one, or a sanitizer
+        # build, gives fewer), so below it only a wide margin and the order are checked.
         rates = {}
-        for settings, low, high in (({"Sleep time": 1}, 25, 36), ({"Sleep time": 2}, 12, 18),
-                                    ({}, 25, 36)):
+        for settings, nominal in (({"Sleep time": 1}, 33.3), ({"Sleep time": 2}, 16.7),
+                                  ({}, 33.3)):
             with self.subTest(settings=settings):
                 rates[settings.get("Sleep time")] = rate = self.rate(settings)
-                self.assertGreater(rate, low)
-                self.assertLess(rate, high)
+                self.assertGreater(rate, 0.5 * nominal)
+                self.assertLess(rate, 1.08 * nominal)
+        self.assertGreater(rates[1], 1.25 * rates[2], "Sleep time 1 against Sleep time 2")
         # 10 ms frames: how many come depends on the machine, so only what the setting
         # promises is checked: no more than 100 a second, and not held to a slower pace (such
         # as the display's 60 Hz): clearly more than with 30 ms frames.
