@@ -347,8 +347,20 @@ int Play(const PlayerOptions& options, StartTimeline& timeline) {
         if (shown) {
             window->SetInputHandlers([&](const PointerEvent& e) { desktop->OnPointer(e); },
                                      [&](const KeyEvent& e) { desktop->OnKey(e); });
+            // A move the source asks for is made only within one file system, where it is a
+            // rename; anything else is copied and the source is told so, keeping its files.
+            window->SetDropHandlers(
+                [&](const FileDrop& drop) {
+                    const bool move = drop.move && desktop->folder().MovableByRename(drop.uris);
+                    if (!desktop->Receive(drop.uris, move, drop.x, drop.y)) {
+                        return DropOutcome::Refused;
+                    }
+                    return move ? DropOutcome::Moved : DropOutcome::Copied;
+                },
+                [](const std::string& text) { ui::ShowProblemMessage("Lumivane", text); });
         } else {
             window->SetInputHandlers({}, {});
+            window->SetDropHandlers({}, {});
         }
     };
     startRest = [&] {
@@ -425,6 +437,7 @@ int Play(const PlayerOptions& options, StartTimeline& timeline) {
     ui.reset();  // the tray icon goes first
     if (desktop) {
         window->SetInputHandlers({}, {});
+        window->SetDropHandlers({}, {});
         host->SetDesktop(nullptr);
         desktop->SetActions({});
         desktopMenus.reset();

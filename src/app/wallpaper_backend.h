@@ -61,6 +61,9 @@ class WallpaperBackend {
     virtual gfx::Rect iconArea() const { return {}; }
     virtual void SetInputHandlers(std::function<void(const PointerEvent&)> /*pointer*/,
                                   std::function<void(const KeyEvent&)> /*key*/) {}
+    // Files other programs drop on the wallpaper; `problem` tells the user what was refused.
+    virtual void SetDropHandlers(std::function<DropOutcome(const FileDrop&)> /*drop*/,
+                                 std::function<void(const std::string&)> /*problem*/) {}
 
     virtual int connectionFd() const = 0;
     virtual BackendChanges ProcessEvents() = 0;

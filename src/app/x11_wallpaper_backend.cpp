@@ -65,6 +65,10 @@ class X11Backend final : public WallpaperBackend {
                           std::function<void(const KeyEvent&)> key) override {
         window_->SetInputHandlers(std::move(pointer), std::move(key));
     }
+    void SetDropHandlers(std::function<DropOutcome(const FileDrop&)> drop,
+                         std::function<void(const std::string&)> problem) override {
+        window_->SetDropHandlers(std::move(drop), std::move(problem));
+    }
 
     int connectionFd() const override { return window_->connectionFd(); }
     BackendChanges ProcessEvents() override { return Changes(window_->ProcessEvents()); }

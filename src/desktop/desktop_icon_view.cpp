@@ -619,7 +619,7 @@ void DS_Desktop::ArrangeIcons() {
     DirtyAll();
 }
 
-void DS_Desktop::Receive(const std::vector<std::string>& uris, bool move, int x, int y) {
+bool DS_Desktop::Receive(const std::vector<std::string>& uris, bool move, int x, int y) {
     std::vector<std::string> placed;
     std::string error;
     const bool ok = folder_->Receive(uris, move, &placed, &error);
@@ -641,6 +641,7 @@ void DS_Desktop::Receive(const std::vector<std::string>& uris, bool move, int x,
     if (!ok) {
         Report(error);
     }
+    return ok;
 }
 
 void DS_Desktop::Report(const std::string& message) const {

@@ -96,8 +96,8 @@ class DS_Desktop {
     // Every icon back into grid order, forgetting the kept places.
     void ArrangeIcons();
     // Files dropped or pasted at scene pixel (x, y): copied (or moved) into the folder, their
-    // icons placed from there.
-    void Receive(const std::vector<std::string>& uris, bool move, int x, int y);
+    // icons placed from there. False when any of them could not be (the user is told).
+    bool Receive(const std::vector<std::string>& uris, bool move, int x, int y);
 
   private:
     struct Item {

@@ -1,7 +1,7 @@
 """The desktop folder's icons over the scene, on a private desktop (Xvfb, a D-Bus session bus
 with GIO's metadata service, openbox): drawn only where the icons are, opened with the default
 application, moved and kept across a restart, following the folder as it changes, renamed and
-trashed from their menu.
+trashed from their menu, and files dropped on them from another program.
 
 The scene is a red picture (small coloured corners) stretched over the screen, so in the cells
 every pixel that is not red belongs to an icon. Cells are 96 x 100 pixels from (8, 8), filled
@@ -10,16 +10,19 @@ column by column.
 Run: python3 icons_test.py PLAYER SCENE_TOOL SCENES_DIR [unittest arguments]"""
 
 import os
+import select
 import subprocess
 import sys
 import time
 import unittest
+import urllib.parse
 
 from desktop_session import DesktopSession
 from player_test import write_settings
 
 PLAYER = ""
 SCENES = ""
+HERE = os.path.dirname(os.path.abspath(__file__))
 CELL_W, CELL_H, MARGIN = 96, 100, 8
 
 
@@ -225,6 +228,88 @@ class IconView(IconSession):
         self.session.wait_for(lambda: os.path.isdir(os.path.join(self.desktop, "Untitled Folder")),
                               "the new folder")
         self.wait_icon(0, 0, what="the new folder's icon")
+        self.quit_player(player)
+
+
+def gtk_python():
+    """A Python with python3-gi and GTK 3 for the drag source (the system's, when the one
+    running the tests has no gi), or None."""
+    for python in ("/usr/bin/python3", sys.executable):
+        probe = subprocess.run([python, "-c", "import gi; gi.require_version('Gtk', '3.0')"],
+                               capture_output=True)
+        if probe.returncode == 0:
+            return python
+    return None
+
+
+class IconDrops(IconSession):
+    """Files dragged from another program's window (GTK 3, real XDND) onto the wallpaper."""
+
+    def read_line(self, process, what, timeout=30.0):
+        ready, _, _ = select.select([process.stdout], [], [], timeout)
+        if not ready:
+            raise AssertionError("timed out waiting for " + what)
+        return process.stdout.readline().strip()
+
+    def drag(self, paths, actions, to):
+        """Drags `paths` from a GTK window onto the wallpaper at `to` and returns how the
+        source saw the drag end ("finished copy", "finished move", ...)."""
+        python = gtk_python()
+        if python is None:
+            self.skipTest("no Python with python3-gi and GTK 3 for the drag source")
+        # URIs from the paths' bytes, so names that are not UTF-8 come through unchanged.
+        uris = ["file://" + urllib.parse.quote(os.fsencode(path)) for path in paths]
+        source = self.session.start([python, os.path.join(HERE, "drag_source.py"), "420", "320",
+                                     actions] + uris)
+        self.assertEqual(self.read_line(source, "the drag source's window"), "ready",
+                         source.stderr.read() if source.poll() is not None else "")
+        window = self.session.wait_for(lambda: self.session.window("Drag source"),
+                                       "the drag source's window")
+        geometry = dict(line.split("=") for line in self.session.run(
+            ["xdotool", "getwindowgeometry", "--shell", window]).split())
+        x0 = int(geometry["X"]) + int(geometry["WIDTH"]) // 2
+        y0 = int(geometry["Y"]) + int(geometry["HEIGHT"]) // 2
+        self.session.run(["xdotool", "mousemove", str(x0), str(y0), "mousedown", "1"])
+        # Past GTK's drag threshold, then over the wallpaper in steps, as a hand would.
+        for step in range(1, 11):
+            self.session.run(["xdotool", "mousemove", str(x0 + (to[0] - x0) * step // 10),
+                              str(y0 + (to[1] - y0) * step // 10)])
+            time.sleep(0.1)
+        time.sleep(0.3)
+        self.session.run(["xdotool", "mouseup", "1"])
+        ended = self.read_line(source, "the drag to end")
+        if ended.startswith("failed"):
+            ended = self.read_line(source, "the drag to end")
+        source.wait(timeout=20)
+        return ended
+
+    def test_files_dropped_from_another_window_are_copied_or_moved_in(self):
+        outside = os.path.join(self.session.home, "outside")
+        os.makedirs(outside)
+        # (action the source offers, files, what the source hears, whether they stay there)
+        cases = [
+            ("copy", [b"letter.txt", b"caf\xe9 \xff.txt"], "finished copy", True),
+            ("move", [b"moved.txt"], "finished move", False),
+        ]
+        player = self.start_player()
+        x, y, w, h = cell_box(3, 1)
+        for actions, names, heard, kept in cases:
+            with self.subTest(actions):
+                paths = []
+                for name in names:
+                    path = os.path.join(os.fsencode(outside), name)
+                    with open(path, "wb") as f:
+                        f.write(b"content of " + name)
+                    paths.append(os.fsdecode(path))
+                self.assertEqual(self.drag(paths, actions, (x + w // 2, y + 30)), heard)
+                for name in names:
+                    landed = os.path.join(os.fsencode(self.desktop), name)
+                    self.session.wait_for(lambda: os.path.exists(landed), "the dropped file")
+                    with open(landed, "rb") as f:
+                        self.assertEqual(f.read(), b"content of " + name)
+                    self.assertEqual(os.path.exists(os.path.join(os.fsencode(outside), name)), kept)
+        # The first file dropped takes the cell under the pointer.
+        self.wait_icon(3, 1, what="the dropped file's icon where it was dropped")
         self.quit_player(player)
 
 

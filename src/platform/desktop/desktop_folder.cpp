@@ -370,6 +370,34 @@ bool DesktopFolder::Receive(const std::vector<std::string>& uris, bool move,
     return ok;
 }
 
+namespace {
+std::string FileSystemOf(GFile* file) {
+    Ref<GFileInfo> info(g_file_query_info(file, G_FILE_ATTRIBUTE_ID_FILESYSTEM,
+                                          G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr));
+    const char* id =
+        info ? g_file_info_get_attribute_string(info.get(), G_FILE_ATTRIBUTE_ID_FILESYSTEM)
+             : nullptr;
+    return id != nullptr ? id : "";
+}
+}  // namespace
+
+bool DesktopFolder::MovableByRename(const std::vector<std::string>& uris) const {
+    Ref<GFile> folder(g_file_new_for_path(path_.c_str()));
+    const std::string here = FileSystemOf(folder.get());
+    if (here.empty()) {
+        return false;
+    }
+    for (const std::string& uri : uris) {
+        Ref<GFile> file(g_file_new_for_uri(uri.c_str()));
+        Ref<GFile> parent(g_file_get_parent(file.get()));
+        if ((parent && g_file_equal(parent.get(), folder.get())) ||
+            FileSystemOf(file.get()) != here) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string DesktopFolder::PathOf(const std::string& name) const {
     char* full = g_build_filename(path_.c_str(), name.c_str(), nullptr);
     std::string path = full;

@@ -69,6 +69,9 @@ class DesktopFolder {
     // where it is. *placed gets the names they got.
     bool Receive(const std::vector<std::string>& uris, bool move, std::vector<std::string>* placed,
                  std::string* error) const;
+    // Every one of the files lies outside the folder on its file system, so moving them in
+    // is a rename. (A file already in the folder is not moved, so no source may forget it.)
+    bool MovableByRename(const std::vector<std::string>& uris) const;
     std::string PathOf(const std::string& name) const;
     std::string UriOf(const std::string& name) const;
 

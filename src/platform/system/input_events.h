@@ -1,9 +1,11 @@
 #pragma once
-// Mouse and keyboard input on the wallpaper, as the desktop icon view sees it: positions in
+// Mouse, keyboard and dropped files on the wallpaper, as the desktop icon view sees it: positions in
 // the scene's pixels, buttons and keys by what they mean. The window backends translate their
 // events into these.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace lumivane {
 
@@ -44,5 +46,16 @@ struct KeyEvent {
     unsigned modifiers = 0;
     std::uint32_t timeMs = 0;
 };
+
+// Files dropped on the wallpaper by another program.
+struct FileDrop {
+    std::vector<std::string> uris;  // file:// URIs of local files, in the source's order
+    bool move = false;              // the source asked for a move rather than a copy
+    int x = 0;                      // where they were dropped
+    int y = 0;
+};
+
+// What became of a drop; the source is told, and after a move it may forget its copy.
+enum class DropOutcome : std::uint8_t { Refused, Copied, Moved };
 
 }  // namespace lumivane

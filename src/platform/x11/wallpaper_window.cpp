@@ -14,6 +14,7 @@
 #include "platform/x11/randr_monitors.h"
 #include "platform/x11/stacking_order.h"
 #include "platform/x11/x_error_trap.h"
+#include "platform/x11/xdnd.h"
 
 namespace lumivane::x11 {
 
@@ -145,6 +146,7 @@ class WallpaperWindow::Impl {
             return false;
         }
         topLevel_ = window_;
+        xdnd_ = std::make_unique<XdndTarget>(display_, window_);
         ReadStackingOrder();
         refreshHz_ = randr_.RefreshHz();
         return true;
@@ -226,6 +228,22 @@ class WallpaperWindow::Impl {
         XSelectInput(display_, window_, wanted ? kBaseEvents | kInputEvents : kBaseEvents);
         SetInputHint(display_, window_, wanted);
         XFlush(display_);
+    }
+
+    void SetDropHandlers(std::function<DropOutcome(const FileDrop&)> drop,
+                         std::function<void(const std::string&)> problem) {
+        if (!drop) {
+            xdnd_->SetHandlers({}, {});
+            return;
+        }
+        xdnd_->SetHandlers(
+            [this, drop = std::move(drop)](const FileDrop& files) {
+                FileDrop inScene = files;
+                if (!WindowToScene(layout_, files.x, files.y, &inScene.x, &inScene.y))
+                    inScene.x = inScene.y = 0;
+                return drop(inScene);
+            },
+            std::move(problem));
     }
 
     WindowChanges ProcessEvents() {
@@ -383,6 +401,8 @@ class WallpaperWindow::Impl {
     }
 
     void Handle(XEvent& event, WindowChanges& changes) {
+        if (xdnd_->Handle(event))
+            return;
         if (randr_.IsChangeEvent(event)) {
             XRRUpdateConfiguration(&event);
             monitorsChanged_ = true;
@@ -602,6 +622,7 @@ class WallpaperWindow::Impl {
     bool takesInput_ = false;
     std::function<void(const PointerEvent&)> pointer_;
     std::function<void(const KeyEvent&)> key_;
+    std::unique_ptr<XdndTarget> xdnd_;
 };
 
 std::unique_ptr<WallpaperWindow> WallpaperWindow::Create(std::string* error,
@@ -674,6 +695,10 @@ void WallpaperWindow::KeepInPlace() {
 void WallpaperWindow::SetInputHandlers(std::function<void(const PointerEvent&)> pointer,
                                        std::function<void(const KeyEvent&)> key) {
     impl_->SetInputHandlers(std::move(pointer), std::move(key));
+}
+void WallpaperWindow::SetDropHandlers(std::function<DropOutcome(const FileDrop&)> drop,
+                                      std::function<void(const std::string&)> problem) {
+    impl_->SetDropHandlers(std::move(drop), std::move(problem));
 }
 int WallpaperWindow::connectionFd() const {
     return ConnectionNumber(impl_->display());

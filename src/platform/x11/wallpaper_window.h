@@ -90,6 +90,11 @@ class WallpaperWindow {
     void SetInputHandlers(std::function<void(const PointerEvent&)> pointer,
                           std::function<void(const KeyEvent&)> key);
 
+    // Files other programs drop on the window (XDND), with the drop point in the scene's
+    // pixels; `problem` gets what could not be taken, for the user. Empty handlers refuse drops.
+    void SetDropHandlers(std::function<DropOutcome(const FileDrop&)> drop,
+                         std::function<void(const std::string&)> problem);
+
     int connectionFd() const;
     // Handles every pending event without blocking.
     WindowChanges ProcessEvents();
