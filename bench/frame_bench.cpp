@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "recording_allocations.h"
 #include "app/scene_playback.h"
 #include "platform/gfx/gl_context.h"
 #include "platform/gfx/gl_device.h"
@@ -200,19 +201,14 @@ void BM_FrameOnNullDevice(benchmark::State& state) {
         return;
     }
     // The recording is emptied every frame, keeping its capacity, so it does
-    // not grow over a long run. Each recorded call too long for a string's
-    // inline buffer cost one allocation; those belong to the recording, not
+    // not grow over a long run. Its allocations belong to the recording, not
     // to the frame, and are reported on their own.
-    const std::size_t inlineChars = std::string().capacity();
     std::uint64_t calls = 0, recorded = 0;
     FrameLoop loop(device, playback);
     loop.WarmUp();
     device.clearCalls();
     PlayFrames(state, loop, [&] {
-        std::uint64_t allocations = 0;
-        for (const std::string& call : device.calls()) {
-            allocations += call.size() > inlineChars ? 1 : 0;
-        }
+        const std::uint64_t allocations = bench::RecordingAllocations(device);
         calls += device.calls().size();
         recorded += allocations;
         device.clearCalls();

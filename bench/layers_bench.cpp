@@ -7,7 +7,8 @@
 // BM_MatrixCodeFrame: frame move and render submission of a slide with the
 // matrix code layer over a 1920 x 1080 picture (16-pixel glyphs, 121 x 68
 // cells, density 100 so that columns keep starting), on the null device: the
-// layer's CPU work plus the device's text recording of its few calls.
+// layer's CPU work plus the device's text recording of its few calls;
+// allocs_per_frame leaves out the recording's own allocations.
 // Argument: pictureMode (0 the picture under the glyphs, 1 the picture
 // lighting them).
 
@@ -21,6 +22,7 @@
 #include "allocation_counter.h"
 #include "app/scene_playback.h"
 #include "bench_pictures.h"
+#include "recording_allocations.h"
 #include "layers/matrix_code_light.h"
 #include "layers/water_surface.h"
 #include "platform/gfx/image.h"
@@ -92,6 +94,7 @@ void BM_MatrixCodeFrame(benchmark::State& state) {
         playback.FrameRender();
         allocations += bench::AllocationCount() - before;
         state.PauseTiming();
+        allocations -= bench::RecordingAllocations(device);
         device.clearCalls();
         state.ResumeTiming();
     }
