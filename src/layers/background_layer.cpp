@@ -9,6 +9,7 @@
 #include "document/scene_services.h"
 #include "layers/layer_device.h"
 #include "layers/stage_states.h"
+#include "layers/veil_drawing.h"
 #include "objects/ab_obj.h"
 #include "params/function_controls.h"
 #include "params/scene_random.h"
@@ -354,17 +355,11 @@ void DS_2D_Light::DrawTransition(const ScreenColorQuad& quad) {
     if (device == nullptr) {
         return;
     }
-    using gfx::TextureStageState;
-    BlendBySourceAlpha(*device);
-    SelectStage0(*device, gfx::textureArg::Diffuse, gfx::textureArg::Diffuse);
-    device->setFVF(ScreenColorVertex::kFvf);
-    device->drawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad.data(),
-                            sizeof(ScreenColorVertex));
-    device->setTextureStageState(0, TextureStageState::ColorArg1, gfx::textureArg::Texture);
-    device->setTextureStageState(0, TextureStageState::AlphaArg1, gfx::textureArg::Texture);
-    // Blending goes off again, so the next frame's picture draws the same as
-    // the first frame's.
-    device->setRenderState(gfx::RenderState::AlphaBlendEnable, 0);
+    // The veil turns blending off again, so the next frame's picture draws
+    // the same as the first frame's; stage 0 takes the texture again.
+    DrawVeil(*device, quad);
+    device->setTextureStageState(0, gfx::TextureStageState::ColorArg1, gfx::textureArg::Texture);
+    device->setTextureStageState(0, gfx::TextureStageState::AlphaArg1, gfx::textureArg::Texture);
 }
 
 void DS_2D_Light::DrawIconLayer(const ScreenTexturedQuad& quad, const gfx::Texture& icons) {

@@ -9,6 +9,7 @@
 #include "layers/layer_device.h"
 #include "layers/stage_states.h"
 #include "layers/target_scope.h"
+#include "layers/veil_drawing.h"
 #include "platform/gfxutil/normal_map.h"
 
 namespace lumivane {
@@ -165,12 +166,7 @@ void FakeLake2D::GenerateBumpMap() {
                                    ScreenColorVertex{w, 0, 0, 1, WithAlpha(grey, 0)},
                                    ScreenColorVertex{0, h, 0, 1, WithAlpha(grey, flatten)},
                                    ScreenColorVertex{w, h, 0, 1, WithAlpha(grey, flatten)}};
-        BlendBySourceAlpha(*device);
-        SelectStage0(*device, gfx::textureArg::Diffuse, gfx::textureArg::Diffuse);
-        device->setFVF(ScreenColorVertex::kFvf);
-        device->drawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, veil.data(),
-                                sizeof(ScreenColorVertex));
-        device->setRenderState(gfx::RenderState::AlphaBlendEnable, 0);
+        DrawVeil(*device, veil);
     }
     const gfx::Image heights = device->readBack(target.surface(0));
     bumpTexture = gfx::createBumpTexture(
@@ -178,41 +174,25 @@ void FakeLake2D::GenerateBumpMap() {
 }
 
 void FakeLake2D::OnResetDevice() {
+    // The plain layer's states, the document's device objects and targets;
+    // then what the lake adds: both samplers filtered and mirrored, stage 1's
+    // coordinates untransformed, no lighting or culling.
+    DS_2D_Light::OnResetDevice();
     gfx::Device* device = CurrentSceneServices().device;
     if (device == nullptr) {
         return;
     }
     using gfx::RenderState;
-    using gfx::SamplerState;
-    using gfx::TextureStageState;
-    device->setRenderState(RenderState::ZEnable, 0);
-    device->setRenderState(RenderState::ZWriteEnable, 0);
     device->setRenderState(RenderState::CullMode, gfx::cull::None);
     device->setTransform(gfx::TransformType::World, Matrix::identity());
-    device->setRenderState(RenderState::Lighting, 0);
     device->setRenderState(RenderState::Ambient, 0xFFFFFFFF);
     device->setRenderState(RenderState::SpecularEnable, 0);
-    device->setTextureStageState(0, TextureStageState::ColorOp, gfx::textureOp::SelectArg1);
-    device->setTextureStageState(0, TextureStageState::ColorArg1, gfx::textureArg::Texture);
-    for (std::uint32_t sampler = 0; sampler < 2; ++sampler) {
-        device->setSamplerState(sampler, SamplerState::MagFilter, gfx::filter::Linear);
-        device->setSamplerState(sampler, SamplerState::MinFilter, gfx::filter::Linear);
-        device->setSamplerState(sampler, SamplerState::AddressU, gfx::address::Mirror);
-        device->setSamplerState(sampler, SamplerState::AddressV, gfx::address::Mirror);
-    }
-    device->setTextureStageState(0, TextureStageState::TexCoordIndex, 0);
-    device->setTextureStageState(1, TextureStageState::TexCoordIndex, 1);
-    device->setTextureStageState(1, TextureStageState::TextureTransformFlags,
+    device->setSamplerState(1, gfx::SamplerState::MagFilter, gfx::filter::Linear);
+    device->setSamplerState(1, gfx::SamplerState::MinFilter, gfx::filter::Linear);
+    device->setSamplerState(1, gfx::SamplerState::AddressU, gfx::address::Mirror);
+    device->setSamplerState(1, gfx::SamplerState::AddressV, gfx::address::Mirror);
+    device->setTextureStageState(1, gfx::TextureStageState::TextureTransformFlags,
                                  gfx::textureTransform::Disable);
-    device->setTextureStageState(1, TextureStageState::ColorOp, gfx::textureOp::Disable);
-    device->setRenderState(RenderState::SrcBlend, gfx::blend::SrcAlpha);
-    device->setRenderState(RenderState::DestBlend, gfx::blend::InvSrcAlpha);
-    // As every layer does, the document's brush masks, effects and fonts
-    // come back after a reset.
-    if (DocumentResources* resources = CurrentSceneServices().resources) {
-        resources->RestoreDeviceObjects();
-    }
-    RenewTargets(*device);
     if (ready_ && !reflectionTexture) {
         BuildReflection();
     }

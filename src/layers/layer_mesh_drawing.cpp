@@ -10,6 +10,7 @@
 #include "layers/background_layer.h"
 #include "layers/stage_states.h"
 #include "platform/gfx/device.h"
+#include "platform/gfxutil/x_mesh.h"
 
 namespace lumivane {
 
@@ -241,7 +242,7 @@ void DS_2D_Light::DrawMeshInstances(const MeshBatch& batch) {
     view.ResetTransforms(*device);
     device->setRenderState(RenderState::AlphaBlendEnable, batch.blended ? 1 : 0);
     device->setTexture(0, batch.mesh.texture);
-    Bind(*device, batch.mesh, MeshVertex::kFvf, sizeof(MeshVertex));
+    Bind(*device, batch.mesh, gfx::MeshVertex::kFvf, sizeof(gfx::MeshVertex));
     // Blended meshes draw their back faces first, then the front faces.
     const int loops = batch.blended ? 2 : 1;
     for (int loop = 0; loop < loops; ++loop) {
@@ -273,7 +274,7 @@ void DS_2D_Light::DrawMesh(const MeshObject& object) {
                                                        ? gfx::blend::InvSrcAlpha
                                                        : gfx::blend::One);
     device->setTexture(0, object.mesh.texture);
-    Bind(*device, object.mesh, MeshVertex::kFvf, sizeof(MeshVertex));
+    Bind(*device, object.mesh, gfx::MeshVertex::kFvf, sizeof(gfx::MeshVertex));
     DrawIndexed(*device, object.mesh, object.mesh.indexedPrimitiveCount);
     if (second) {
         device->setTexture(0, object.secondTexture);
@@ -298,7 +299,7 @@ void DS_2D_Light::DrawMeshInstancesTwoSided(const MeshBatch& batch) {
     device->setRenderState(RenderState::AlphaBlendEnable, 1);
     SelectStage0(*device, gfx::textureArg::Texture, gfx::textureArg::Texture);
     device->setTexture(0, batch.mesh.texture);
-    Bind(*device, batch.mesh, MeshVertex::kFvf, sizeof(MeshVertex));
+    Bind(*device, batch.mesh, gfx::MeshVertex::kFvf, sizeof(gfx::MeshVertex));
     for (const MeshInstance& instance : batch.instances) {
         if (instance.world == nullptr) {
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 // The vertex layouts that the background layer and the scene items draw
 // with, each with its flexible vertex format. Colours are 0xAARRGGBB words.
+// Loaded meshes draw with the mesh loader's own vertex (gfx::MeshVertex).
 
 #include <array>
 #include <cstdint>
@@ -56,20 +57,6 @@ struct TwoTexturedVertex {
     static constexpr std::uint32_t kFvf = gfx::fvf::XYZ | gfx::fvf::Tex2;
 };
 static_assert(sizeof(TwoTexturedVertex) == 28);
-
-// Position, normal and one texture coordinate (32 bytes): loaded meshes.
-struct MeshVertex {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-    float nx = 0;
-    float ny = 0;
-    float nz = 0;
-    float u = 0;
-    float v = 0;
-    static constexpr std::uint32_t kFvf = gfx::fvf::XYZ | gfx::fvf::Normal | gfx::fvf::Tex1;
-};
-static_assert(sizeof(MeshVertex) == 32);
 
 // A transformed screen position (pixels, with rhw) and colour (20 bytes):
 // the slide transition's black veil.

@@ -19,6 +19,7 @@
 #include "layers/background_layer.h"
 #include "platform/gfx/gl_fixture.h"
 #include "platform/gfx/null_device.h"
+#include "platform/gfxutil/x_mesh.h"
 
 namespace lumivane {
 namespace {
@@ -166,8 +167,8 @@ RenderMesh ColoredQuads(gfx::Device& device, const std::vector<Rect>& quads, std
 }
 
 RenderMesh MeshQuads(gfx::Device& device, const std::vector<Rect>& quads) {
-    return QuadMesh<MeshVertex>(
-        device, quads, [](float x, float y) { return MeshVertex{x, y, 0, 0, 0, -1, 0, 0}; });
+    return QuadMesh<gfx::MeshVertex>(
+        device, quads, [](float x, float y) { return gfx::MeshVertex{x, y, 0, 0, 0, -1, 0, 0}; });
 }
 
 // Two passes that each add a quarter of the vertex colour (white without one).
@@ -366,7 +367,7 @@ TEST_F(DrawingServicesGl, MeshInstancesCullByTheMirrorFlag) {
          [](DS_2D_Light& layer, const MeshBatch& batch) { layer.DrawMeshInstancesTwoSided(batch); },
          false, once, once},
     };
-    const std::vector<MeshVertex> triangles = {
+    const std::vector<gfx::MeshVertex> triangles = {
         {0, 0, 0, 0, 0, -1, 0, 0},  {0, 10, 0, 0, 0, -1, 0, 1},  {10, 0, 0, 0, 0, -1, 1, 0},
         {0, 14, 0, 0, 0, -1, 0, 0}, {10, 14, 0, 0, 0, -1, 1, 0}, {0, 24, 0, 0, 0, -1, 0, 1}};
     const Matrix plain = translation(4, 4, 0);

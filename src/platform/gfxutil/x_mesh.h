@@ -22,11 +22,9 @@ struct MeshVertex {
     Vector3 position;
     Vector3 normal;
     Vector2 texCoord;
+    static constexpr uint32_t kFvf = fvf::XYZ | fvf::Normal | fvf::Tex1;
 };
 static_assert(sizeof(MeshVertex) == 32);
-
-// The vertex layout of MeshVertex.
-inline constexpr uint32_t kMeshVertexFvf = fvf::XYZ | fvf::Normal | fvf::Tex1;
 
 // Meshes are drawn with 16-bit indices: more vertices or faces than this and
 // the mesh is refused.
