@@ -1,7 +1,7 @@
 // The desktop icons' cost per frame: the built-in scene at 1920 x 1080 on the headless OpenGL
 // device (Mesa's software rasteriser), with 0 or 100 files in a desktop folder of its own.
-// The icons' picture is painted and uploaded once; each frame then draws only the columns
-// that hold icons. The CPU column is the whole process (rasteriser threads included),
+// The icons' picture is painted and uploaded once; each frame then draws only the painted part
+// of each icon's cell, all in one draw call. The CPU column is the whole process (rasteriser threads included),
 // main_thread_cpu_us this thread alone, uploads how often the overlay texture was filled.
 
 #include <benchmark/benchmark.h>
@@ -79,7 +79,7 @@ void BM_SceneWithDesktopIcons(benchmark::State& state) {
     state.counters["main_thread_cpu_us"] =
         benchmark::Counter((ThreadCpuSeconds() - start) * 1e6, benchmark::Counter::kAvgIterations);
     state.counters["repaints"] = static_cast<double>(desktop.picture().version - version);
-    state.counters["icon_columns"] = static_cast<double>(desktop.picture().areas.size());
+    state.counters["overlay_areas"] = static_cast<double>(desktop.picture().areas.size());
     fs::remove_all(folder);
 }
 BENCHMARK(BM_SceneWithDesktopIcons)

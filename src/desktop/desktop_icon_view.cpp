@@ -9,6 +9,31 @@ namespace lumivane {
 
 namespace {
 
+// The smallest box around the pixels of `box` whose alpha is not 0; empty when there are none.
+gfx::Rect PaintedPart(const gfx::Image& image, gfx::Rect box) {
+    box = {std::max(box.left, 0), std::max(box.top, 0),
+           std::min(box.right, static_cast<int>(image.width)),
+           std::min(box.bottom, static_cast<int>(image.height))};
+    gfx::Rect found{box.right, box.bottom, box.left, box.top};
+    for (int y = box.top; y < box.bottom; ++y) {
+        const std::uint32_t* row = image.pixels.data() + std::size_t(y) * image.width;
+        int left = box.left;
+        while (left < box.right && (row[left] >> 24) == 0) {
+            ++left;
+        }
+        if (left == box.right) {
+            continue;
+        }
+        int right = box.right;
+        while ((row[right - 1] >> 24) == 0) {
+            --right;
+        }
+        found = {std::min(found.left, left), std::min(found.top, y), std::max(found.right, right),
+                 std::max(found.bottom, y + 1)};
+    }
+    return found.left < found.right ? found : gfx::Rect{};
+}
+
 constexpr std::uint32_t kDoubleClickMs = 400;
 constexpr int kDoubleClickSlop = 4;
 constexpr int kDragThreshold = 5;
@@ -671,19 +696,18 @@ void DS_Desktop::DirtyAll() {
 }
 
 void DS_Desktop::ComputeAreas() {
-    // One strip per grid column from its first to its last icon: few quads to draw, and
-    // only where icons are.
+    // Per icon the box of its cell's painted pixels: the overlay draws them all in one call,
+    // and blends no more of the frame than the icons and labels cover. (Until the picture is
+    // painted, the whole cell.)
     picture_.areas.clear();
-    std::vector<gfx::Rect> columns(static_cast<std::size_t>(grid_.columns()));
     for (const Item& item : items_) {
         if (item.cell) {
-            gfx::Rect& strip = columns[static_cast<std::size_t>(item.cell->column)];
-            strip = Union(strip, grid_.CellRect(*item.cell));
-        }
-    }
-    for (const gfx::Rect& strip : columns) {
-        if (!strip.empty()) {
-            picture_.areas.push_back(strip);
+            const gfx::Rect cell = grid_.CellRect(*item.cell);
+            const gfx::Rect painted =
+                picture_.image.empty() ? cell : PaintedPart(picture_.image, cell);
+            if (!painted.empty()) {
+                picture_.areas.push_back(painted);
+            }
         }
     }
 }

@@ -31,8 +31,8 @@ bool IconOverlay::Upload(gfx::Device& device, const OverlayPicture& picture) {
     filled_ = true;
     ++uploads_;
 
-    // The areas as screen quads; pixel centres as Direct3D 9 puts them.
-    quads_.clear();
+    // The areas as pairs of screen triangles; pixel centres as Direct3D 9 puts them.
+    triangles_.clear();
     const float w = static_cast<float>(image.width);
     const float h = static_cast<float>(image.height);
     for (const gfx::Rect& r : picture.areas) {
@@ -41,22 +41,22 @@ bool IconOverlay::Upload(gfx::Device& device, const OverlayPicture& picture) {
                 static_cast<float>(x) - 0.5f, static_cast<float>(y) - 0.5f, 0, 1, 0xFFFFFFFF,
                 static_cast<float>(x) / w,    static_cast<float>(y) / h};
         };
-        quads_.push_back({corner(r.left, r.top), corner(r.right, r.top), corner(r.left, r.bottom),
-                          corner(r.right, r.bottom)});
+        triangles_.insert(triangles_.end(),
+                          {corner(r.left, r.top), corner(r.right, r.top), corner(r.left, r.bottom),
+                           corner(r.right, r.top), corner(r.right, r.bottom),
+                           corner(r.left, r.bottom)});
     }
     return true;
 }
 
 void IconOverlay::Draw(gfx::Device& device, DS_SlideShow_Light& slideshow,
                        const OverlayPicture& picture, std::uint32_t filter) {
-    if (picture.image.empty() || !Upload(device, picture) || quads_.empty()) {
+    if (picture.image.empty() || !Upload(device, picture) || triangles_.empty()) {
         return;
     }
     device.setSamplerState(0, gfx::SamplerState::MinFilter, filter);
     device.setSamplerState(0, gfx::SamplerState::MagFilter, filter);
-    for (const ScreenTexturedQuad& quad : quads_) {
-        slideshow.DrawIconLayer(quad, texture_);
-    }
+    slideshow.DrawIconLayer(triangles_, texture_);
     device.setSamplerState(0, gfx::SamplerState::MinFilter, gfx::filter::Linear);
     device.setSamplerState(0, gfx::SamplerState::MagFilter, gfx::filter::Linear);
     device.setTexture(0, gfx::Texture());

@@ -3,7 +3,8 @@
 // current slide's layer (DrawIconLayer), with the icon filter (point or linear). The picture
 // lives in one dynamic A8R8G8B8 texture of the frame's size, filled again only when the
 // picture's version changes or after a device reset; the overlay draws only the picture's
-// areas that hold icons, so a frame with icons costs little more than one without.
+// areas that hold icons, all of them in one draw call, so a frame with icons costs little
+// more than one without.
 //
 // Contract: main thread; Release() when the device is lost, before it is reset.
 
@@ -34,7 +35,7 @@ class IconOverlay {
     std::uint64_t version_ = 0;
     bool filled_ = false;
     std::uint64_t uploads_ = 0;
-    std::vector<ScreenTexturedQuad> quads_;
+    std::vector<ScreenTexturedVertex> triangles_;  // two per area
 };
 
 }  // namespace lumivane

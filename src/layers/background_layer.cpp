@@ -362,9 +362,10 @@ void DS_2D_Light::DrawTransition(const ScreenColorQuad& quad) {
     device->setTextureStageState(0, gfx::TextureStageState::AlphaArg1, gfx::textureArg::Texture);
 }
 
-void DS_2D_Light::DrawIconLayer(const ScreenTexturedQuad& quad, const gfx::Texture& icons) {
+void DS_2D_Light::DrawIconLayer(std::span<const ScreenTexturedVertex> triangles,
+                                const gfx::Texture& icons) {
     gfx::Device* device = LayerDrawingDevice();
-    if (device == nullptr) {
+    if (device == nullptr || triangles.size() < 3) {
         return;
     }
     using gfx::TextureStageState;
@@ -377,7 +378,8 @@ void DS_2D_Light::DrawIconLayer(const ScreenTexturedQuad& quad, const gfx::Textu
     device->setTextureStageState(0, TextureStageState::AlphaArg2, gfx::textureArg::Diffuse);
     device->setTexture(0, icons);
     device->setFVF(ScreenTexturedVertex::kFvf);
-    device->drawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, quad.data(),
+    device->drawPrimitiveUP(gfx::PrimitiveType::TriangleList,
+                            static_cast<std::uint32_t>(triangles.size() / 3), triangles.data(),
                             sizeof(ScreenTexturedVertex));
     // Back to the stage defaults that the next frame's items expect.
     device->setTextureStageState(0, TextureStageState::AlphaOp, gfx::textureOp::SelectArg1);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "document/file_link.h"
@@ -116,8 +117,10 @@ class DS_2D_Light : public DS_ABRender {
     virtual bool IsCameraRunning() const { return camera.state.value == 1; }
     // The slide's black veil, vertex colours with alpha.
     virtual void DrawTransition(const ScreenColorQuad& quad);
-    // The desktop-icon overlay over the finished frame.
-    virtual void DrawIconLayer(const ScreenTexturedQuad& quad, const gfx::Texture& icons);
+    // The desktop-icon overlay over the finished frame: its areas as one triangle list (three
+    // vertices a triangle), drawn in one call.
+    virtual void DrawIconLayer(std::span<const ScreenTexturedVertex> triangles,
+                               const gfx::Texture& icons);
     // Draws the items from the last to the first; `copies` items (and the
     // layer, when it needs off-screen drawing) read the picture drawn so far.
     virtual void DrawItems(const std::vector<std::shared_ptr<DS_ABObj>>& items,

@@ -223,8 +223,9 @@ void DS_MatrixCodeLight::DrawPicture(std::int32_t pass) {
     device->setRenderState(gfx::RenderState::AlphaBlendEnable, 0);
 }
 
-void DS_MatrixCodeLight::DrawIconLayer(const ScreenTexturedQuad& quad, const gfx::Texture& icons) {
-    DS_2D_Light::DrawIconLayer(quad, icons);
+void DS_MatrixCodeLight::DrawIconLayer(std::span<const ScreenTexturedVertex> triangles,
+                                       const gfx::Texture& icons) {
+    DS_2D_Light::DrawIconLayer(triangles, icons);
     if (gfx::Device* device = LayerDrawingDevice()) {
         device->setTextureStageState(0, gfx::TextureStageState::AlphaOp, gfx::textureOp::Modulate);
     }

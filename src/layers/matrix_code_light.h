@@ -80,7 +80,8 @@ class DS_MatrixCodeLight : public DS_2D_Light {
     // Keeps the time for the camera, which moves when the frame is drawn.
     void Update(SceneTime sceneTime) override { time = sceneTime; }
     void SetPicturePosition(std::int32_t mode) override;
-    void DrawIconLayer(const ScreenTexturedQuad& quad, const gfx::Texture& icons) override;
+    void DrawIconLayer(std::span<const ScreenTexturedVertex> triangles,
+                       const gfx::Texture& icons) override;
     void ReloadPicture() override;
 
     // The settings from the parameters and a new rain and glyph batch.

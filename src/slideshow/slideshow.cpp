@@ -118,9 +118,10 @@ void DS_SlideShow_Light::Render(std::int32_t /*pass*/) {
     }
 }
 
-void DS_SlideShow_Light::DrawIconLayer(const ScreenTexturedQuad& quad, const gfx::Texture& icons) {
+void DS_SlideShow_Light::DrawIconLayer(std::span<const ScreenTexturedVertex> triangles,
+                                       const gfx::Texture& icons) {
     if (currentSlide && currentSlide->layer) {
-        currentSlide->layer->DrawIconLayer(quad, icons);
+        currentSlide->layer->DrawIconLayer(triangles, icons);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "document/class_registry.h"
@@ -44,7 +45,7 @@ class DS_SlideShow_Light : public DS_IOF_Item {
     // Draws the current slide and the veil into the begun scene.
     void Render(std::int32_t pass = 0);
     // Draws the desktop-icon overlay through the current slide's layer.
-    void DrawIconLayer(const ScreenTexturedQuad& quad, const gfx::Texture& icons);
+    void DrawIconLayer(std::span<const ScreenTexturedVertex> triangles, const gfx::Texture& icons);
     // Device lost: every slide's layer lets its device resources go.
     void OnLostDevice();
     // Device reset: the current slide's layer makes them again and follows

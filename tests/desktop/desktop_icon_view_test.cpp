@@ -274,7 +274,7 @@ TEST_F(DesktopIconView, ShowsWhatItCanOfAnOddFolder) {
     EXPECT_TRUE(view->IconRect("broken link"));
     EXPECT_FALSE(view->IconRect(".hidden"));
     const OverlayPicture& picture = view->Paint();
-    EXPECT_EQ(picture.areas.size(), 1u);  // one column of two icons
+    EXPECT_EQ(picture.areas.size(), 2u);  // the painted part of each icon's cell
 
     DS_Desktop missing((folder_ / "no such folder").string());
     missing.SetCanvas(480, 430, {0, 0, 480, 430});

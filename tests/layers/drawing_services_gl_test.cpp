@@ -531,9 +531,10 @@ TEST_F(DrawingServicesGl, IconLayerBlendsByTextureAlphaTimesVertexAlpha) {
     const auto corner = [](float x, float y, float u, float v) {
         return ScreenTexturedVertex{x, y, 0.5f, 1, kHalfBlueVertex, u, v};
     };
-    const ScreenTexturedQuad quad{corner(16, 16, 0, 0), corner(112, 16, 1, 0),
-                                  corner(16, 112, 0, 1), corner(112, 112, 1, 1)};
-    layer_->DrawIconLayer(quad, icons);
+    const ScreenTexturedVertex triangles[] = {corner(16, 16, 0, 0),   corner(112, 16, 1, 0),
+                                              corner(16, 112, 0, 1),  corner(112, 16, 1, 0),
+                                              corner(112, 112, 1, 1), corner(16, 112, 0, 1)};
+    layer_->DrawIconLayer(triangles, icons);
     const float alpha = (128 / 255.0f) * (128 / 255.0f);
     EXPECT_TRUE(RectIs(readBackBuffer(), {16, 16, 112, 112}, Blend(kHalfRed, alpha, kWhite, false),
                        kWhite));
