@@ -1,7 +1,8 @@
 """The desktop folder's icons over the scene, on a private desktop (Xvfb, a D-Bus session bus
 with GIO's metadata service, openbox): drawn only where the icons are, opened with the default
 application, moved and kept across a restart, following the folder as it changes, renamed and
-trashed from their menu, and files dropped on them from another program.
+trashed from their menu, paths and files through the clipboard, icons arranged, and files
+dropped on them from another program.
 
 The scene is a red picture (small coloured corners) stretched over the screen, so in the cells
 every pixel that is not red belongs to an icon. Cells are 96 x 100 pixels from (8, 8), filled
@@ -80,6 +81,24 @@ class IconSession(unittest.TestCase):
         start = time.monotonic()
         self.session.wait_for(lambda: self.has_icon(column, row) == present, what, 20.0)
         return time.monotonic() - start
+
+    def read_line(self, process, what, timeout=30.0):
+        ready, _, _ = select.select([process.stdout], [], [], timeout)
+        if not ready:
+            raise AssertionError("timed out waiting for " + what)
+        return process.stdout.readline().strip()
+
+    def menu_on(self, column, row, key):
+        """Opens the menu on a cell (its icon's, or the desktop's when it is empty) with the
+        right button and picks an entry by its underlined key."""
+        x, y, w, h = cell_box(column, row)
+        px, py = x + w // 2, y + 30
+        # The menu opens down and right of the pointer, over the red next to the cell.
+        beside = (x + w + 6, py + 6, 30, 16)
+        self.assertEqual(self.not_red(self.pixels(), beside), 0)
+        self.session.run(["xdotool", "mousemove", str(px), str(py), "click", "3"])
+        self.session.wait_for(lambda: self.not_red(self.pixels(), beside) > 300, "the menu")
+        self.session.run(["xdotool", "key", key])
 
     def touch(self, name, content=b"x"):
         with open(os.path.join(self.desktop, name), "wb") as f:
@@ -185,18 +204,6 @@ class IconView(IconSession):
               % (appeared, renamed, vanished), file=sys.stderr)
         self.quit_player(player)
 
-    def menu_on(self, column, row, key):
-        """Opens the menu on a cell (its icon's, or the desktop's when it is empty) with the
-        right button and picks an entry by its underlined key."""
-        x, y, w, h = cell_box(column, row)
-        px, py = x + w // 2, y + 30
-        # The menu opens down and right of the pointer, over the red next to the cell.
-        beside = (x + w + 6, py + 6, 30, 16)
-        self.assertEqual(self.not_red(self.pixels(), beside), 0)
-        self.session.run(["xdotool", "mousemove", str(px), str(py), "click", "3"])
-        self.session.wait_for(lambda: self.not_red(self.pixels(), beside) > 300, "the menu")
-        self.session.run(["xdotool", "key", key])
-
     def test_the_menus_rename_trash_and_make_a_folder(self):
         self.touch("draft.txt", b"kept")
         player = self.start_player()
@@ -244,12 +251,6 @@ def gtk_python():
 
 class IconDrops(IconSession):
     """Files dragged from another program's window (GTK 3, real XDND) onto the wallpaper."""
-
-    def read_line(self, process, what, timeout=30.0):
-        ready, _, _ = select.select([process.stdout], [], [], timeout)
-        if not ready:
-            raise AssertionError("timed out waiting for " + what)
-        return process.stdout.readline().strip()
 
     def drag(self, paths, actions, to):
         """Drags `paths` from a GTK window onto the wallpaper at `to` and returns how the
@@ -310,6 +311,64 @@ class IconDrops(IconSession):
                     self.assertEqual(os.path.exists(os.path.join(os.fsencode(outside), name)), kept)
         # The first file dropped takes the cell under the pointer.
         self.wait_icon(3, 1, what="the dropped file's icon where it was dropped")
+        self.quit_player(player)
+
+
+class IconMenus(IconSession):
+    """The menus' commands that work with other programs: Copy Path puts the path on the
+    clipboard, Paste takes files from it (as file managers offer them, or as a plain URI list),
+    Arrange Icons puts every icon back in grid order."""
+
+    def clipboard(self, *argv):
+        python = gtk_python()
+        if python is None:
+            self.skipTest("no Python with python3-gi and GTK 3 for the clipboard's other side")
+        return [python, os.path.join(HERE, "clipboard.py")] + list(argv)
+
+    def test_copy_path_paste_and_arrange(self):
+        self.touch("notes.txt")
+        player = self.start_player()
+        self.wait_icon(0, 0)
+
+        self.menu_on(0, 0, "c")
+        path = os.path.join(self.desktop, "notes.txt")
+        self.session.wait_for(lambda: self.session.run(self.clipboard("read")) == path,
+                              "the path on the clipboard")
+
+        outside = os.path.join(self.session.home, "outside")
+        os.makedirs(outside)
+        # (clipboard target, its text for a file, whether the file stays where it was)
+        cases = [
+            ("x-special/gnome-copied-files", "copy\n%s", True),
+            ("x-special/gnome-copied-files", "cut\n%s", False),
+            ("text/uri-list", "%s\r\n", True),
+        ]
+        for column, (target, text, kept) in enumerate(cases, start=2):
+            with self.subTest(target=target, text=text):
+                name = "pasted %d.txt" % column
+                source = os.path.join(outside, name)
+                with open(source, "w") as f:
+                    f.write(name)
+                owner = self.session.start(self.clipboard(
+                    "offer", target, text % ("file://" + urllib.parse.quote(source))))
+                self.assertEqual(self.read_line(owner, "the clipboard's owner"), "ready")
+                # Pasted on an empty cell: the file's icon starts there.
+                self.menu_on(column, 1, "p")
+                landed = os.path.join(self.desktop, name)
+                self.session.wait_for(lambda: os.path.exists(landed), "the pasted file")
+                with open(landed) as f:
+                    self.assertEqual(f.read(), name)
+                self.assertEqual(os.path.exists(source), kept)
+                self.wait_icon(column, 1, what="the pasted file's icon where it was pasted")
+                owner.terminate()
+                owner.wait(timeout=10)
+
+        # Arrange Icons: grid order again, folders first then by name, down the first column.
+        self.menu_on(4, 2, "a")
+        for row in range(4):
+            self.wait_icon(0, row, what="the arranged icons down the first column")
+        for column in range(2, 5):
+            self.wait_icon(column, 1, present=False, what="the pasted icons to leave their cells")
         self.quit_player(player)
 
 
