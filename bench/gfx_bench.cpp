@@ -221,6 +221,7 @@ template <class Frame>
 void runCachedFrames(benchmark::State& bench, QuadScene& scene, Frame frame) {
     frame();
     const size_t programs = glProgramCacheSize(*scene.device);
+    const uint64_t stateCalls = glStateCallsSent(*scene.device);
     for (auto _ : bench)
         frame();
     if (glProgramCacheSize(*scene.device) != programs) {
@@ -228,6 +229,9 @@ void runCachedFrames(benchmark::State& bench, QuadScene& scene, Frame frame) {
         return;
     }
     bench.counters["programs"] = static_cast<double>(programs);
+    bench.counters["state calls/frame"] =
+        static_cast<double>(glStateCallsSent(*scene.device) - stateCalls) /
+        static_cast<double>(bench.iterations());
     bench.counters["draws/frame"] = kBatches;
 }
 

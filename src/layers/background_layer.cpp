@@ -345,6 +345,9 @@ void DS_2D_Light::DrawBorders() {
     device->setTexture(0, borderTexture);
     device->setFVF(TexturedVertex::kFvf);
     for (const TexturedQuad& band : view.borderQuads) {
+        if (!view.OnScreen(band)) {
+            continue;
+        }
         device->drawPrimitiveUP(gfx::PrimitiveType::TriangleStrip, 2, band.data(),
                                 sizeof(TexturedVertex));
     }

@@ -30,6 +30,22 @@ void SceneView::ResetTransforms(gfx::Device& device) const {
     device.setTransform(gfx::TransformType::Projection, projection);
 }
 
+bool SceneView::OnScreen(const TexturedQuad& quad) const {
+    const Matrix toClip = WorldViewProj(worldIdentity);
+    float minX = 1, maxX = -1, minY = 1, maxY = -1;
+    for (const TexturedVertex& corner : quad) {
+        const Vector4 clip = transform(Vector3{corner.x, corner.y, corner.z}, toClip);
+        if (!(clip.w > 0)) {
+            return true;  // behind the eye: left to the rasteriser's clipping
+        }
+        minX = std::min(minX, clip.x / clip.w);
+        maxX = std::max(maxX, clip.x / clip.w);
+        minY = std::min(minY, clip.y / clip.w);
+        maxY = std::max(maxY, clip.y / clip.w);
+    }
+    return maxX > -1 && minX < 1 && maxY > -1 && minY < 1 && minX < maxX && minY < maxY;
+}
+
 SceneView& CurrentSceneView() {
     static SceneView view;
     return view;

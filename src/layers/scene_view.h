@@ -63,6 +63,9 @@ struct SceneView {
     Matrix ViewProj() const;
     // World = identity, view and projection of this view.
     void ResetTransforms(gfx::Device& device) const;
+    // Whether a quad in picture pixels, drawn with World(worldIdentity), covers any of the
+    // screen: a band wholly outside it (the picture fills the screen) need not be drawn.
+    bool OnScreen(const TexturedQuad& quad) const;
 };
 
 SceneView& CurrentSceneView();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -125,6 +126,36 @@ TEST(SceneView, BandsSurroundThePicture) {
     EXPECT_FLOAT_EQ(below[0].x, 400);
     EXPECT_FLOAT_EQ(below[0].u, 1);
     EXPECT_FLOAT_EQ(below[3].v, 0);
+}
+
+// Only bands that reach the screen are drawn: a wide picture fitted on a square screen has
+// bands above and below it, none beside it; with the screen's aspect, or filling it, none;
+// a camera zoomed out brings the side bands in.
+TEST(SceneView, OnlyBandsThatReachTheScreenAreOnIt) {
+    struct Case {
+        const char* name;
+        std::uint32_t pictureWidth, pictureHeight;
+        std::int32_t mode;
+        float zoom;
+        std::array<bool, 4> onScreen;  // left, right, above, below
+    };
+    const Case cases[] = {
+        {"wide, fitted", 200, 100, kFit, 1, {false, false, true, true}},
+        {"tall, fitted", 100, 200, kFit, 1, {true, true, false, false}},
+        {"square, fitted", 100, 100, kFit, 1, {false, false, false, false}},
+        {"wide, filling", 200, 100, kFill, 1, {false, false, false, false}},
+        {"wide, camera out", 200, 100, kFit, 0.5f, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SceneView view;
+        FitSceneView(view, FitInput{c.pictureWidth, c.pictureHeight, 400, 400, 400, 400, c.mode,
+                                    false});
+        view.cameraMatrix = CameraMatrix(view, c.zoom, 0, 0);
+        for (int band = 0; band < 4; ++band) {
+            EXPECT_EQ(view.OnScreen(view.borderQuads[band]), c.onScreen[band])
+                << c.name << ", band " << band;
+        }
+    }
 }
 
 TEST(SceneView, MissingPictureIsFittedAsOnePixel) {

@@ -34,6 +34,8 @@ GlDevice::~GlDevice() {
 bool GlDevice::init() {
     if (!context_.makeCurrent() || epoxy_gl_version() < 33)
         return false;
+    // What earlier users of the context left bound is not known.
+    gl().forget();
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenFramebuffers(1, &drawFbo_);
@@ -116,24 +118,27 @@ void GlDevice::stretchRect(const Surface& source, const Rect* sourceRect, const 
     }
     // The back buffer drawn into the window has its rows the other way up:
     // its rectangle runs from the higher row to the lower one.
-    auto bindSide = [this](GLenum target, const Surface& surface, const GlSurface* gl, GLuint fbo,
+    auto bindSide = [this](GLenum target, const Surface& surface, const GlSurface* surfaceGl,
+                           GLuint fbo,
                            Rect& r) {
-        if (drawToWindow_ && isBackBuffer(surface)) {
-            glBindFramebuffer(target, context_.framebuffer());
+        const bool window = drawToWindow_ && isBackBuffer(surface);
+        const GLuint framebuffer = window ? context_.framebuffer() : fbo;
+        if (target == GL_DRAW_FRAMEBUFFER)
+            gl().bindDrawFramebuffer(framebuffer);
+        else
+            glBindFramebuffer(target, framebuffer);
+        if (window) {
             const Rect w = windowRect(r);
             r = {w.left, w.bottom, w.right, w.top};
         } else {
-            glBindFramebuffer(target, fbo);
-            gl->attach(target, GL_COLOR_ATTACHMENT0);
+            surfaceGl->attach(target, GL_COLOR_ATTACHMENT0);
         }
     };
     bindSide(GL_READ_FRAMEBUFFER, source, src, readFbo_, s);
     bindSide(GL_DRAW_FRAMEBUFFER, dest, dst, blitFbo_, d);
-    glDisable(GL_SCISSOR_TEST);
+    gl().enable(GL_SCISSOR_TEST, false);
     glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom,
                       GL_COLOR_BUFFER_BIT, filterType == filter::Linear ? GL_LINEAR : GL_NEAREST);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     targetsDirty_ = true;
 }
 
@@ -229,7 +234,7 @@ void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
     if (flags & clearFlags::Target) {
         ColorValue c = colorFromArgb(argb);
         glClearColor(c.r, c.g, c.b, c.a);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl().colorMask(true, true, true, true);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (depthSurface_ && (flags & clearFlags::ZBuffer))
@@ -256,17 +261,16 @@ void GlDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
 void GlDevice::clearArea(GLbitfield mask, const DepthClear& depth) {
     if (mask & GL_DEPTH_BUFFER_BIT) {
         glClearDepth(depth.z);
-        glDepthMask(GL_TRUE);
+        gl().depthMask(true);
     }
     if (mask & GL_STENCIL_BUFFER_BIT) {
         glClearStencil(depth.stencil);
         glStencilMask(0xFF);
     }
     const Rect area = windowBound_ ? windowRect(depth.area) : depth.area;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    gl().enable(GL_SCISSOR_TEST, true);
+    gl().scissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
     glClear(mask);
-    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlDevice::present() {
@@ -285,12 +289,14 @@ void GlDevice::present() {
         while (end < areas.size() && areas[end].surface == surface)
             ++end;
         if (context_.selectSurface(surface)) {
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context_.framebuffer());
-            glDisable(GL_SCISSOR_TEST);
+            // Choosing a surface may bind the context's own framebuffer.
+            gl().forgetDrawFramebuffer();
+            gl().bindDrawFramebuffer(context_.framebuffer());
+            gl().enable(GL_SCISSOR_TEST, false);
             if (!drawToWindow_) {  // else the frame is already there
                 glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
                 bb->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                gl().colorMask(true, true, true, true);
                 const auto surfaceHeight = static_cast<GLint>(context_.height());
                 for (size_t i = first; i < end; ++i) {
                     const Rect from = areas[i].source.empty() ? Rect{0, 0, w, h} : areas[i].source;
@@ -305,18 +311,17 @@ void GlDevice::present() {
                                       surfaceHeight - to.top, to.right, surfaceHeight - to.bottom,
                                       GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
                 }
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
             }
             // The back buffer has no alpha of its own (X8R8G8B8): where the
             // framebuffer's alpha is seen, what the drawing left there must not make
             // the surface see-through.
             if (context_.alphaVisible()) {
-                glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+                gl().colorMask(false, false, false, true);
                 glClearColor(0, 0, 0, 1);
                 glClear(GL_COLOR_BUFFER_BIT);
             }
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             context_.swapBuffers();
+            gl().forgetDrawFramebuffer();
         }
         first = end;
     }
@@ -351,7 +356,9 @@ bool GlDevice::reset(uint32_t width, uint32_t height) {
         status_ = DeviceStatus::NotReset;
         return false;
     }
-    if (!context_.resize(width, height) || !createBackBuffer(width, height)) {
+    const bool resized = context_.resize(width, height);
+    gl().forgetDrawFramebuffer();
+    if (!resized || !createBackBuffer(width, height)) {
         status_ = DeviceStatus::NotReset;
         return false;
     }
@@ -380,7 +387,6 @@ Image GlDevice::readBack(const Surface& surface) {
     }
     glReadPixels(0, 0, static_cast<GLsizei>(d.width), static_cast<GLsizei>(d.height), GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, image.pixels.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     if (window)
         flipRows(image);
     return image;
@@ -421,25 +427,26 @@ bool GlDevice::bindTargets() {
     }
     if (toWindow) {
         // Its own depth buffer stands for the back buffer's.
-        glBindFramebuffer(GL_FRAMEBUFFER, context_.framebuffer());
+        gl().bindDrawFramebuffer(context_.framebuffer());
         if (windowDepthClear_.mask != 0 && depthSurface_.object() == autoDepth_.object()) {
             const DepthClear pending = std::exchange(windowDepthClear_, {});
             clearArea(pending.mask, pending);
         }
         return true;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+    gl().bindDrawFramebuffer(drawFbo_);
     if (targetsDirty_) {
         static_cast<const GlSurface*>(renderTarget_.object())
-            ->attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+            ->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
         if (depthSurface_) {
             static_cast<const GlSurface*>(depthSurface_.object())
-                ->attach(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT);
+                ->attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT);
         } else {
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                      0);
+            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT,
+                                      GL_RENDERBUFFER, 0);
         }
-        targetsComplete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        targetsComplete_ =
+            glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         targetsDirty_ = false;
     }
     if (targetsComplete_ && autoDepthClear_.mask != 0 &&
@@ -460,6 +467,11 @@ std::unique_ptr<Device> createGlDevice(GlContext& context) {
 size_t glProgramCacheSize(const Device& device) {
     auto* gl = dynamic_cast<const GlDevice*>(&device);
     return gl != nullptr ? gl->programCount() : 0;
+}
+
+uint64_t glStateCallsSent(const Device& device) {
+    auto* gl = dynamic_cast<const GlDevice*>(&device);
+    return gl != nullptr ? gl->link()->state.sent() : 0;
 }
 
 }  // namespace lumivane::gfx

@@ -5,6 +5,7 @@
 // and outlive the device; resources still held when the device goes are
 // abandoned, not freed.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/gfx/device.h"
@@ -17,5 +18,9 @@ std::unique_ptr<Device> createGlDevice(GlContext& context);
 
 // Programs the fixed-function cache has built for a device (for tests).
 size_t glProgramCacheSize(const Device& device);
+
+// OpenGL state calls (bindings, capabilities, blend, depth, viewport, sampler parameters)
+// the device has sent so far; unchanged state is not sent again (for tests and benchmarks).
+uint64_t glStateCallsSent(const Device& device);
 
 }  // namespace lumivane::gfx

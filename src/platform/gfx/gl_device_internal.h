@@ -18,14 +18,16 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/ffp.h"
 #include "platform/gfx/gl_context.h"
+#include "platform/gfx/gl_state_cache.h"
 #include "platform/gfx/state.h"
 
 namespace lumivane::gfx {
 
 // Shared by the device and its objects: objects outliving the device must not
-// touch OpenGL any more.
+// touch OpenGL any more, and every binding they make goes through the device's state cache.
 struct GlLink {
     bool alive = true;
+    GlStateCache state;
 };
 
 class GlSurface final : public detail::SurfaceObject {
@@ -122,8 +124,25 @@ class GlBuffer final : public detail::BufferObject {
     uint32_t lockFlags_ = 0;
 };
 
+// The values a program's uniforms were last given, so that unchanged ones are not sent
+// again. Room is made when the program is linked; later calls never allocate.
+class UniformShadow {
+  public:
+    void reserve(GLint location, size_t floats);
+    // True, and remembered, when the `count` floats for `location` differ from those last
+    // sent (always for a location without room).
+    bool changed(GLint location, const float* values, size_t count);
+
+  private:
+    std::vector<int32_t> start_;  // by location: where its values begin, -1 without room
+    std::vector<uint32_t> size_;
+    std::vector<float> values_;
+    std::vector<uint8_t> known_;
+};
+
 struct GlProgram {
     GLuint id = 0;
+    UniformShadow sent;
     GLint worldView = -1, projection = -1, normalMatrix = -1, viewport = -1, pointSize = -1,
           texMatrix = -1;
     GLint lightDir = -1, lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1;
@@ -140,24 +159,26 @@ class GlEffect;
 
 // Data drawn from user memory goes into one buffer front to back; when it is
 // full the buffer is orphaned and filled again, so draws in flight keep their
-// data and steady frames allocate nothing.
+// data and steady frames allocate nothing. Data starts at a multiple of its
+// element size, so that vertices are drawn from a first vertex with the same
+// attribute pointers each time.
 struct StreamBuffer {
     GLuint name = 0;
     uint32_t size = 0;
     uint32_t head = 0;
 
-    // The byte offset the data now starts at.
-    uint32_t upload(const void* data, uint32_t bytes) {
+    // The byte offset the data now starts at, a multiple of `element` bytes.
+    uint32_t upload(const void* data, uint32_t bytes, uint32_t element) {
         glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-        if (bytes > size || head + bytes > size) {
+        uint32_t start = (head + element - 1) / element * element;
+        if (bytes > size || start + bytes > size || start < head) {
             size = std::max({size, bytes, 1u << 20});
             glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, GL_STREAM_DRAW);
-            head = 0;
+            start = 0;
         }
-        glBufferSubData(GL_COPY_WRITE_BUFFER, head, bytes, data);
-        const uint32_t offset = head;
-        head += (bytes + 15) & ~15u;  // keeps attribute offsets aligned
-        return offset;
+        glBufferSubData(GL_COPY_WRITE_BUFFER, start, bytes, data);
+        head = start + bytes;
+        return start;
     }
 };
 
@@ -312,20 +333,22 @@ class GlDevice final : public Device {
         return {r.left, h - r.bottom, r.right, h - r.top};
     }
 
-    const GlProgram* program(const FfpKey& key);
+    GlProgram* program(const FfpKey& key);
 
   public:
     // Looks up the fixed pipeline's uniforms and points its samplers at their stages.
-    static void resolveFfpUniforms(GlProgram& p);
+    static void resolveFfpUniforms(GlProgram& p, GlStateCache& gl);
 
   private:
     void applyRenderStates();
 
-    void applyUniforms(const GlProgram& p);
+    void applyUniforms(GlProgram& p);
 
     void applyTextures(const FfpKey* key);
 
     void applyLayout(GLuint vbo, uint32_t base, uint32_t stride);
+
+    GlStateCache& gl() { return link_->state; }
 
     bool prepareDraw(PrimitiveType type, GLuint vbo, uint32_t base, uint32_t stride);
 
@@ -339,8 +362,8 @@ class GlDevice final : public Device {
     const std::shared_ptr<GlLink>& link() const { return link_; }
 
   private:
-    const GlEffectVariant* effectVariant(GlEffect& effect, bool points);
-    void uploadEffectParameters(const GlEffect& effect, const GlEffectVariant& variant);
+    GlEffectVariant* effectVariant(GlEffect& effect, bool points);
+    void uploadEffectParameters(const GlEffect& effect, GlEffectVariant& variant);
 
     GlContext& context_;
     std::vector<PresentArea> presentAreas_;  // empty: once at the top left of surface 0
@@ -366,6 +389,7 @@ class GlDevice final : public Device {
     StreamBuffer streamVertices_;
     StreamBuffer streamIndices_;
     std::array<GLuint, kMaxTextureStages> samplers_{};
+    static_assert(kMaxTextureStages <= GlStateCache::kUnits);
     std::unordered_map<FfpKey, GlProgram, FfpKeyHash> programs_;
     GlEffect* activeEffect_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -165,18 +166,64 @@ GLenum glMode(PrimitiveType t) {
     return GL_TRIANGLES;
 }
 
-void uniformColor(GLint location, const ColorValue& c) {
-    if (location >= 0)
-        glUniform4f(location, c.r, c.g, c.b, c.a);
-}
+// Sends a program's uniform only when its value changed since the program last got it.
+struct UniformSender {
+    UniformShadow& sent;
 
-void uniformMatrix(GLint location, const Matrix& m) {
+    void color(GLint location, const ColorValue& c) {
+        const float v[4] = {c.r, c.g, c.b, c.a};
+        if (location >= 0 && sent.changed(location, v, 4))
+            glUniform4fv(location, 1, v);
+    }
     // Our rows read as GLSL columns: the program computes M * v, which is v × M.
-    if (location >= 0)
-        glUniformMatrix4fv(location, 1, GL_FALSE, &m.m[0][0]);
-}
+    void matrix(GLint location, const Matrix& m, GLsizei count = 1) {
+        if (location >= 0 && sent.changed(location, &m.m[0][0], 16 * size_t(count)))
+            glUniformMatrix4fv(location, count, GL_FALSE, &m.m[0][0]);
+    }
+    void floats(GLint location, const float* v, GLsizei count) {
+        if (location < 0 || !sent.changed(location, v, size_t(count)))
+            return;
+        switch (count) {
+            case 1:
+                glUniform1f(location, v[0]);
+                break;
+            case 3:
+                glUniform3fv(location, 1, v);
+                break;
+            default:
+                glUniform4fv(location, 1, v);
+                break;
+        }
+    }
+};
 
 }  // namespace
+
+void UniformShadow::reserve(GLint location, size_t floats) {
+    if (location < 0)
+        return;
+    const auto at = static_cast<size_t>(location);
+    if (at >= start_.size()) {
+        start_.resize(at + 1, -1);
+        size_.resize(at + 1, 0);
+        known_.resize(at + 1, 0);
+    }
+    start_[at] = static_cast<int32_t>(values_.size());
+    size_[at] = static_cast<uint32_t>(floats);
+    values_.resize(values_.size() + floats);
+}
+
+bool UniformShadow::changed(GLint location, const float* values, size_t count) {
+    const auto at = static_cast<size_t>(location);
+    if (location < 0 || at >= start_.size() || start_[at] < 0 || size_[at] != count)
+        return true;
+    float* kept = values_.data() + start_[at];
+    if (known_[at] != 0 && std::memcmp(kept, values, count * sizeof(float)) == 0)
+        return false;
+    std::memcpy(kept, values, count * sizeof(float));
+    known_[at] = 1;
+    return true;
+}
 
 void GlDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
     auto* vb = static_cast<GlBuffer*>(state_.stream.object());
@@ -198,7 +245,7 @@ void GlDevice::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
         return;
     if (!prepareDraw(type, vb->name(), state_.streamOffset, state_.streamStride))
         return;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name());
+    gl().bindElementBuffer(ib->name());
     glDrawElementsBaseVertex(glMode(type), static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                              byteOffset(uintptr_t{startIndex} * 2), baseVertex);
 }
@@ -208,10 +255,10 @@ void GlDevice::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
     const uint32_t count = vertexCount(type, primitiveCount);
     if (vertices == nullptr || count == 0 || stride == 0 || status_ != DeviceStatus::Ok)
         return;
-    const uint32_t offset = streamVertices_.upload(vertices, count * stride);
-    if (!prepareDraw(type, streamVertices_.name, offset, stride))
+    const uint32_t offset = streamVertices_.upload(vertices, count * stride, stride);
+    if (!prepareDraw(type, streamVertices_.name, 0, stride))
         return;
-    glDrawArrays(glMode(type), 0, static_cast<GLsizei>(count));
+    glDrawArrays(glMode(type), static_cast<GLint>(offset / stride), static_cast<GLsizei>(count));
 }
 
 void GlDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
@@ -221,28 +268,29 @@ void GlDevice::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
     if (vertices == nullptr || indices == nullptr || count == 0 || stride == 0 ||
         status_ != DeviceStatus::Ok)
         return;
-    const uint32_t offset = streamVertices_.upload(vertices, (minIndex + numVertices) * stride);
-    const uint32_t indexOffset = streamIndices_.upload(indices, count * 2);
-    if (!prepareDraw(type, streamVertices_.name, offset, stride))
+    const uint32_t offset =
+        streamVertices_.upload(vertices, (minIndex + numVertices) * stride, stride);
+    const uint32_t indexOffset = streamIndices_.upload(indices, count * 2, 2);
+    if (!prepareDraw(type, streamVertices_.name, 0, stride))
         return;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndices_.name);
-    glDrawElements(glMode(type), static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
-                   byteOffset(indexOffset));
+    gl().bindElementBuffer(streamIndices_.name);
+    glDrawElementsBaseVertex(glMode(type), static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                             byteOffset(indexOffset), static_cast<GLint>(offset / stride));
 }
 
-const GlProgram* GlDevice::program(const FfpKey& key) {
+GlProgram* GlDevice::program(const FfpKey& key) {
     auto found = programs_.find(key);
     if (found != programs_.end())
         return found->second.id != 0 ? &found->second : nullptr;
     FfpSource source = generateFfpSource(key);
     GlProgram p;
     p.id = linkProgram(source.vertex, source.fragment);
-    resolveFfpUniforms(p);
+    resolveFfpUniforms(p, gl());
     auto [it, inserted] = programs_.emplace(key, p);
     return it->second.id != 0 ? &it->second : nullptr;
 }
 
-void GlDevice::resolveFfpUniforms(GlProgram& p) {
+void GlDevice::resolveFfpUniforms(GlProgram& p, GlStateCache& gl) {
     if (p.id != 0) {
         auto loc = [&p](const char* name) { return glGetUniformLocation(p.id, name); };
         p.worldView = loc("u_worldView");
@@ -265,7 +313,17 @@ void GlDevice::resolveFfpUniforms(GlProgram& p) {
         p.bumpMat = loc("u_bumpMat");
         p.bumpLum = loc("u_bumpLum");
         p.alphaRef = loc("u_alphaRef");
-        glUseProgram(p.id);
+        const std::pair<GLint, size_t> sizes[] = {
+            {p.worldView, 16},        {p.projection, 16},   {p.normalMatrix, 16},
+            {p.viewport, 4},          {p.pointSize, 1},     {p.texMatrix, 16 * kTextureTransformCount},
+            {p.lightDir, 3},          {p.lightDiffuse, 4},  {p.lightSpecular, 4},
+            {p.lightAmbient, 4},      {p.matDiffuse, 4},    {p.matAmbient, 4},
+            {p.matSpecular, 4},       {p.matEmissive, 4},   {p.matPower, 1},
+            {p.globalAmbient, 4},     {p.tfactor, 4},       {p.bumpMat, 4 * kMaxTextureStages},
+            {p.bumpLum, 2 * kMaxTextureStages}, {p.alphaRef, 1}};
+        for (const auto& [location, floats] : sizes)
+            p.sent.reserve(location, floats);
+        gl.useProgram(p.id);
         for (uint32_t i = 0; i < kMaxTextureStages; ++i) {
             GLint sampler = loc(("u_sampler" + std::to_string(i)).c_str());
             if (sampler >= 0)
@@ -276,102 +334,86 @@ void GlDevice::resolveFfpUniforms(GlProgram& p) {
 
 void GlDevice::applyRenderStates() {
     const DeviceState& s = state_;
-    if (s.rs(RenderState::AlphaBlendEnable)) {
-        glEnable(GL_BLEND);
-        glBlendFunc(glBlend(s.rs(RenderState::SrcBlend)), glBlend(s.rs(RenderState::DestBlend)));
-        glBlendEquation(glBlendEq(s.rs(RenderState::BlendOp)));
-    } else {
-        glDisable(GL_BLEND);
+    GlStateCache& g = gl();
+    const bool blend = s.rs(RenderState::AlphaBlendEnable) != 0;
+    g.enable(GL_BLEND, blend);
+    if (blend) {
+        g.blendFunc(glBlend(s.rs(RenderState::SrcBlend)), glBlend(s.rs(RenderState::DestBlend)));
+        g.blendEquation(glBlendEq(s.rs(RenderState::BlendOp)));
     }
-    if (depthSurface_ && s.rs(RenderState::ZEnable)) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(glCompare(s.rs(RenderState::ZFunc)));
-        glDepthMask(s.rs(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
-    } else {
-        glDisable(GL_DEPTH_TEST);
+    const bool depth = depthSurface_ && s.rs(RenderState::ZEnable);
+    g.enable(GL_DEPTH_TEST, depth);
+    if (depth) {
+        g.depthFunc(glCompare(s.rs(RenderState::ZFunc)));
+        g.depthMask(s.rs(RenderState::ZWriteEnable) != 0);
     }
     // Clip-space y is flipped for our top-down targets, which mirrors the
-    // winding: a triangle clockwise on screen is counter-clockwise to OpenGL.
-    switch (s.rs(RenderState::CullMode)) {
-        case cull::CW:
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CCW);
-            glCullFace(GL_FRONT);
-            break;
-        case cull::CCW:
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CCW);
-            glCullFace(GL_BACK);
-            break;
-        default:
-            glDisable(GL_CULL_FACE);
-            break;
-    }
+    // winding: a triangle clockwise on screen is counter-clockwise to OpenGL
+    // (whose front face stays counter-clockwise).
+    const uint32_t cullMode = s.rs(RenderState::CullMode);
+    const bool cull = cullMode == cull::CW || cullMode == cull::CCW;
+    g.enable(GL_CULL_FACE, cull);
+    if (cull)
+        g.cullFace(cullMode == cull::CW ? GL_FRONT : GL_BACK);
     const uint32_t mask = s.rs(RenderState::ColorWriteEnable);
-    glColorMask((mask & colorWrite::Red) != 0, (mask & colorWrite::Green) != 0,
+    g.colorMask((mask & colorWrite::Red) != 0, (mask & colorWrite::Green) != 0,
                 (mask & colorWrite::Blue) != 0, (mask & colorWrite::Alpha) != 0);
-    if (s.rs(RenderState::DitherEnable)) {
-        glEnable(GL_DITHER);
-    } else {
-        glDisable(GL_DITHER);
-    }
-    glPolygonMode(GL_FRONT_AND_BACK, s.rs(RenderState::FillMode) == 2 ? GL_LINE : GL_FILL);
-    if (s.rs(RenderState::ScissorTestEnable)) {
+    g.enable(GL_DITHER, s.rs(RenderState::DitherEnable) != 0);
+    g.polygonMode(s.rs(RenderState::FillMode) == 2 ? GL_LINE : GL_FILL);
+    const bool scissor = s.rs(RenderState::ScissorTestEnable) != 0;
+    g.enable(GL_SCISSOR_TEST, scissor);
+    if (scissor) {
         Rect r = s.scissor;
         r.right = std::max(r.right, r.left);
         r.bottom = std::max(r.bottom, r.top);
         if (windowBound_)
             r = windowRect(r);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
+        g.scissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     const Viewport& v = s.viewport;
     const auto vy = static_cast<int32_t>(v.y);
     const int32_t y = windowBound_ ? windowRect({0, vy, 0, vy + static_cast<int32_t>(v.height)}).top
                                    : vy;
-    glViewport(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width),
+    g.viewport(static_cast<GLint>(v.x), y, static_cast<GLsizei>(v.width),
                static_cast<GLsizei>(v.height));
-    glDepthRange(v.minZ, v.maxZ);
+    g.depthRange(v.minZ, v.maxZ);
 }
 
-void GlDevice::applyUniforms(const GlProgram& p) {
+void GlDevice::applyUniforms(GlProgram& p) {
     const DeviceState& s = state_;
+    UniformSender send{p.sent};
     const Matrix worldView = s.world * s.view;
-    uniformMatrix(p.worldView, worldView);
-    uniformMatrix(p.projection, s.projection);
+    send.matrix(p.worldView, worldView);
+    send.matrix(p.projection, s.projection);
     if (p.normalMatrix >= 0) {
         std::optional<Matrix> inv = inverse(worldView);
-        uniformMatrix(p.normalMatrix, inv ? transpose(*inv) : worldView);
+        send.matrix(p.normalMatrix, inv ? transpose(*inv) : worldView);
     }
     const Viewport& v = s.viewport;
     if (p.viewport >= 0) {
-        glUniform4f(p.viewport, static_cast<float>(v.x), static_cast<float>(v.y),
-                    1.0f / static_cast<float>(std::max(v.width, 1u)),
-                    1.0f / static_cast<float>(std::max(v.height, 1u)));
+        const float viewport[4] = {static_cast<float>(v.x), static_cast<float>(v.y),
+                                   1.0f / static_cast<float>(std::max(v.width, 1u)),
+                                   1.0f / static_cast<float>(std::max(v.height, 1u))};
+        send.floats(p.viewport, viewport, 4);
     }
-    if (p.pointSize >= 0)
-        glUniform1f(p.pointSize, bitsFloat(s.rs(RenderState::PointSize)));
-    if (p.texMatrix >= 0) {
-        glUniformMatrix4fv(p.texMatrix, kTextureTransformCount, GL_FALSE,
-                           &s.textureTransforms[0].m[0][0]);
-    }
+    const float pointSize = bitsFloat(s.rs(RenderState::PointSize));
+    send.floats(p.pointSize, &pointSize, 1);
+    send.matrix(p.texMatrix, s.textureTransforms[0], kTextureTransformCount);
     if (p.lightDir >= 0) {
         Vector3 l = normalize(-transformNormal(s.light.direction, s.view));
-        glUniform3f(p.lightDir, l.x, l.y, l.z);
+        const float direction[3] = {l.x, l.y, l.z};
+        send.floats(p.lightDir, direction, 3);
     }
-    uniformColor(p.lightDiffuse, s.light.diffuse);
-    uniformColor(p.lightSpecular, s.light.specular);
-    uniformColor(p.lightAmbient, s.light.ambient);
-    uniformColor(p.matDiffuse, s.material.diffuse);
-    uniformColor(p.matAmbient, s.material.ambient);
-    uniformColor(p.matSpecular, s.material.specular);
-    uniformColor(p.matEmissive, s.material.emissive);
-    if (p.matPower >= 0)
-        glUniform1f(p.matPower, s.material.power);
-    uniformColor(p.globalAmbient, colorFromArgb(s.rs(RenderState::Ambient)));
-    uniformColor(p.tfactor, colorFromArgb(s.rs(RenderState::TextureFactor)));
+    send.color(p.lightDiffuse, s.light.diffuse);
+    send.color(p.lightSpecular, s.light.specular);
+    send.color(p.lightAmbient, s.light.ambient);
+    send.color(p.matDiffuse, s.material.diffuse);
+    send.color(p.matAmbient, s.material.ambient);
+    send.color(p.matSpecular, s.material.specular);
+    send.color(p.matEmissive, s.material.emissive);
+    send.floats(p.matPower, &s.material.power, 1);
+    send.color(p.globalAmbient, colorFromArgb(s.rs(RenderState::Ambient)));
+    send.color(p.tfactor, colorFromArgb(s.rs(RenderState::TextureFactor)));
     if (p.bumpMat >= 0 || p.bumpLum >= 0) {
         std::array<float, 4 * kMaxTextureStages> mats{};
         std::array<float, 2 * kMaxTextureStages> lums{};
@@ -384,16 +426,17 @@ void GlDevice::applyUniforms(const GlProgram& p) {
             lums[2 * i + 0] = f(TextureStageState::BumpEnvLScale);
             lums[2 * i + 1] = f(TextureStageState::BumpEnvLOffset);
         }
-        if (p.bumpMat >= 0)
+        if (p.bumpMat >= 0 && p.sent.changed(p.bumpMat, mats.data(), mats.size()))
             glUniform4fv(p.bumpMat, kMaxTextureStages, mats.data());
-        if (p.bumpLum >= 0)
+        if (p.bumpLum >= 0 && p.sent.changed(p.bumpLum, lums.data(), lums.size()))
             glUniform2fv(p.bumpLum, kMaxTextureStages, lums.data());
     }
-    if (p.alphaRef >= 0)
-        glUniform1f(p.alphaRef, static_cast<float>(s.rs(RenderState::AlphaRef) & 0xFF));
+    const auto alphaRef = static_cast<float>(s.rs(RenderState::AlphaRef) & 0xFF);
+    send.floats(p.alphaRef, &alphaRef, 1);
 }
 
 void GlDevice::applyTextures(const FfpKey* key) {
+    GlStateCache& g = gl();
     for (uint32_t i = 0; i < kMaxTextureStages; ++i) {
         const auto* tex = static_cast<const GlTexture*>(state_.textures[i].object());
         if (key != nullptr && key->stages[i].colorOp == 0)
@@ -401,19 +444,11 @@ void GlDevice::applyTextures(const FfpKey* key) {
         if (tex == nullptr) {
             // An effect's empty texture reads (0, 0, 0, 1) as in Direct3D 9 (the
             // incomplete default texture), never a texture an earlier draw left.
-            if (key == nullptr) {
-                glActiveTexture(GL_TEXTURE0 + i);
-                glBindTexture(GL_TEXTURE_2D, 0);
-            }
+            if (key == nullptr)
+                g.bindTexture(i, 0);
             continue;
         }
-        glActiveTexture(GL_TEXTURE0 + i);
-        glBindTexture(GL_TEXTURE_2D, tex->name());
-        const GLuint sampler = samplers_[i];
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S,
-                            static_cast<GLint>(glAddress(state_.ss(i, SamplerState::AddressU))));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T,
-                            static_cast<GLint>(glAddress(state_.ss(i, SamplerState::AddressV))));
+        g.bindTexture(i, tex->name());
         const bool magLinear = state_.ss(i, SamplerState::MagFilter) >= filter::Linear;
         const bool minLinear = state_.ss(i, SamplerState::MinFilter) >= filter::Linear;
         const uint32_t mip = state_.ss(i, SamplerState::MipFilter);
@@ -422,24 +457,27 @@ void GlDevice::applyTextures(const FfpKey* key) {
             minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
         if (mip >= filter::Linear)
             minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-        glBindSampler(i, sampler);
+        g.samplerParameters(
+            i, samplers_[i], static_cast<GLint>(glAddress(state_.ss(i, SamplerState::AddressU))),
+            static_cast<GLint>(glAddress(state_.ss(i, SamplerState::AddressV))),
+            magLinear ? GL_LINEAR : GL_NEAREST, static_cast<GLint>(minFilter));
+        g.bindSampler(i, samplers_[i]);
     }
 }
 
 void GlDevice::applyLayout(GLuint vbo, uint32_t base, uint32_t stride) {
     const uint32_t format = state_.fvf;
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    if (!gl().newLayout(vbo, base, stride, format))
+        return;
+    gl().bindArrayBuffer(vbo);
     uint32_t offset = base;
+    uint32_t enabled = 0;
     auto attrib = [&](GLuint loc, GLint size, GLenum type, GLboolean normalized, uint32_t bytes) {
-        glEnableVertexAttribArray(loc);
+        enabled |= 1u << loc;
         glVertexAttribPointer(loc, size, type, normalized, static_cast<GLsizei>(stride),
                               byteOffset(offset));
         offset += bytes;
     };
-    for (GLuint loc = 0; loc < 4 + 2; ++loc)
-        glDisableVertexAttribArray(loc);
     if ((format & fvf::PositionMask) == fvf::XYZRHW) {
         attrib(ffpAttrib::Position, 4, GL_FLOAT, GL_FALSE, 16);
     } else {
@@ -457,6 +495,7 @@ void GlDevice::applyLayout(GLuint vbo, uint32_t base, uint32_t stride) {
     const uint32_t sets = std::min((format & fvf::TexCountMask) >> fvf::TexCountShift, 2u);
     for (uint32_t i = 0; i < sets; ++i)
         attrib(ffpAttrib::Tex0 + i, 2, GL_FLOAT, GL_FALSE, 8);
+    gl().enableAttributes(enabled);
 }
 
 bool GlDevice::prepareDraw(PrimitiveType type, GLuint vbo, uint32_t base, uint32_t stride) {
@@ -466,20 +505,20 @@ bool GlDevice::prepareDraw(PrimitiveType type, GLuint vbo, uint32_t base, uint32
         return false;
     const bool points = type == PrimitiveType::PointList;
     if (activeEffect_ != nullptr) {
-        const GlEffectVariant* v = effectVariant(*activeEffect_, points);
+        GlEffectVariant* v = effectVariant(*activeEffect_, points);
         if (v == nullptr)
             return false;
-        glUseProgram(v->ffp.id);
+        gl().useProgram(v->ffp.id);
         applyRenderStates();
         applyUniforms(v->ffp);
         uploadEffectParameters(*activeEffect_, *v);
         applyTextures(nullptr);
     } else {
         const FfpKey key = makeFfpKey(state_, state_.fvf, points);
-        const GlProgram* p = program(key);
+        GlProgram* p = program(key);
         if (p == nullptr)
             return false;
-        glUseProgram(p->id);
+        gl().useProgram(p->id);
         applyRenderStates();
         applyUniforms(*p);
         applyTextures(&key);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -157,8 +158,7 @@ std::optional<GlEffectVariant> GlEffect::link(const EffectPassDesc& pass, const 
         error = "pass " + pass.name + " failed to compile or link: " + log;
         return std::nullopt;
     }
-    GlDevice::resolveFfpUniforms(v.ffp);
-    glUseProgram(v.ffp.id);
+    GlDevice::resolveFfpUniforms(v.ffp, link_->state);
     GLint count = 0;
     glGetProgramiv(v.ffp.id, GL_ACTIVE_UNIFORMS, &count);
     for (GLint i = 0; i < count; ++i) {
@@ -202,6 +202,7 @@ std::optional<GlEffectVariant> GlEffect::link(const EffectPassDesc& pass, const 
             glUniform1i(location, parameters_[slot].unit);
         } else {
             v.parameters.emplace_back(slot, location);
+            v.ffp.sent.reserve(location, std::max<size_t>(parameters_[slot].floats.size(), 1));
         }
     }
     return v;
@@ -330,7 +331,7 @@ void GlEffect::setTexture(std::string_view name, const Texture& texture) {
         device_.mutableState().textures[static_cast<uint32_t>(p->unit)] = texture;
 }
 
-const GlEffectVariant* GlDevice::effectVariant(GlEffect& effect, bool points) {
+GlEffectVariant* GlDevice::effectVariant(GlEffect& effect, bool points) {
     GlEffectPass& pass = effect.currentPass();
     std::string error;
     if (!effect.currentPassDesc().vertexProgram.empty()) {
@@ -353,17 +354,28 @@ const GlEffectVariant* GlDevice::effectVariant(GlEffect& effect, bool points) {
     return &pass.fixed.emplace(key, std::move(*variant)).first->second;
 }
 
-void GlDevice::uploadEffectParameters(const GlEffect& effect, const GlEffectVariant& variant) {
+void GlDevice::uploadEffectParameters(const GlEffect& effect, GlEffectVariant& variant) {
+    UniformShadow& sent = variant.ffp.sent;
     if (variant.ffp.viewport >= 0) {
         const Viewport& v = state_.viewport;
-        glUniform4f(variant.ffp.viewport, static_cast<float>(v.x), static_cast<float>(v.y),
-                    1.0f / static_cast<float>(std::max(v.width, 1u)),
-                    1.0f / static_cast<float>(std::max(v.height, 1u)));
+        const float viewport[4] = {static_cast<float>(v.x), static_cast<float>(v.y),
+                                   1.0f / static_cast<float>(std::max(v.width, 1u)),
+                                   1.0f / static_cast<float>(std::max(v.height, 1u))};
+        if (sent.changed(variant.ffp.viewport, viewport, 4))
+            glUniform4fv(variant.ffp.viewport, 1, viewport);
     }
     const auto& params = effect.parameters();
     for (const auto& [slot, location] : variant.parameters) {
         const GlEffectParameter& p = params[slot];
         const auto n = static_cast<GLsizei>(p.arraySize);
+        if (p.floats.empty()) {
+            const auto integer = std::bit_cast<float>(p.integer);
+            if (sent.changed(location, &integer, 1))
+                glUniform1i(location, p.integer);
+            continue;
+        }
+        if (!sent.changed(location, p.floats.data(), p.floats.size()))
+            continue;
         switch (p.type) {
             case GL_FLOAT:
                 glUniform1fv(location, n, p.floats.data());

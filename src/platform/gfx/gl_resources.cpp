@@ -86,8 +86,10 @@ void GlSurface::attach(GLenum target, GLenum attachment) const {
 }
 
 GlTexture::~GlTexture() {
-    if (link_->alive)
+    if (link_->alive) {
         glDeleteTextures(1, &texture_);
+        link_->state.forgetTexture(texture_);
+    }
 }
 
 LockedRect GlTexture::lock(uint32_t level) {
@@ -121,8 +123,7 @@ void GlTexture::unlock(uint32_t level) {
 void GlTexture::download(uint32_t level, void* data) {
     FormatInfo info;
     formatInfo(desc().format, info);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
+    link_->state.bindTextureToEdit(texture_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (isCompressed(desc().format))
         glGetCompressedTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), data);
@@ -137,8 +138,7 @@ void GlTexture::upload(uint32_t level, const void* data) {
     formatInfo(d.format, info);
     const auto w = static_cast<GLsizei>(levelSize(d.width, level));
     const auto h = static_cast<GLsizei>(levelSize(d.height, level));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
+    link_->state.bindTextureToEdit(texture_);
     if (isCompressed(d.format)) {
         uint32_t pitch = 0, rows = 0;
         levelLayout(d.format, levelSize(d.width, level), levelSize(d.height, level), pitch, rows);
@@ -166,8 +166,7 @@ void GlTexture::generateMipSubLevels() {
     const TextureDesc& d = desc();
     if (d.levels < 2 || isCompressed(d.format) || !link_->alive)
         return;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture_);
+    link_->state.bindTextureToEdit(texture_);
     glGenerateMipmap(GL_TEXTURE_2D);
     // The new levels are the texture's now: a later lock reads them back.
     for (uint32_t level = 1; level < d.levels; ++level) {
@@ -177,8 +176,10 @@ void GlTexture::generateMipSubLevels() {
 }
 
 GlBuffer::~GlBuffer() {
-    if (link_->alive)
+    if (link_->alive) {
         glDeleteBuffers(1, &buffer_);
+        link_->state.forgetBuffer(buffer_);
+    }
 }
 
 void* GlBuffer::lock(uint32_t offset, uint32_t size, uint32_t flags) {
@@ -226,8 +227,7 @@ Texture GlDevice::createTexture(uint32_t width, uint32_t height, uint32_t levels
     clearGlErrors();
     GLuint tex = 0;
     glGenTextures(1, &tex);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex);
+    gl().bindTextureToEdit(tex);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, info.swizzle.data());
@@ -248,6 +248,7 @@ Texture GlDevice::createTexture(uint32_t width, uint32_t height, uint32_t levels
     }
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &tex);
+        gl().forgetTexture(tex);
         return {};
     }
     TextureDesc desc{format, width, height, levels, usageFlags, pool};
