@@ -189,7 +189,9 @@ TEST(FrameRenderCalls, PlainSlideDrawsStraightToTheBackBuffer) {
     }
     EXPECT_EQ(clears, 2);  // the frame's and the picture's
     EXPECT_EQ(pictureDraws, 1);
-    EXPECT_EQ(userDraws, 4) << "the four bands; no veil while it is transparent";
+    // The missing picture is fitted as a square: the bands beside it; those above and
+    // below miss the screen, and no veil while it is transparent.
+    EXPECT_EQ(userDraws, 2);
     EXPECT_EQ(log.back(), "item draw");
 }
 
