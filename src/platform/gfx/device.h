@@ -35,7 +35,9 @@ class Device {
     Device& operator=(const Device&) = delete;
     virtual ~Device() = default;
 
-    // Resources. levels 0 = full mip chain.
+    // Resources. levels 0 = full mip chain. Render targets (textures with
+    // usage::RenderTarget in the default pool, or standalone surfaces) are
+    // A8R8G8B8, X8R8G8B8 or G16R16; other formats are refused.
     virtual Texture createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                   Format format, Pool pool) = 0;
     virtual Surface createRenderTarget(uint32_t width, uint32_t height, Format format) = 0;

@@ -43,6 +43,9 @@ bool formatInfo(Format f, FormatInfo& out) {
         case Format::V16U16:
             out = {GL_RG16_SNORM, GL_RG, GL_SHORT, {GL_RED, GL_GREEN, GL_ONE, GL_ONE}};
             return true;
+        case Format::G16R16:
+            out = {GL_RG16, GL_RG, GL_UNSIGNED_SHORT, {GL_RED, GL_GREEN, GL_ONE, GL_ONE}};
+            return true;
         case Format::DXT1:
             out = {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}};
             return true;
@@ -57,6 +60,11 @@ bool formatInfo(Format f, FormatInfo& out) {
             break;
     }
     return false;
+}
+
+// The formats a render target may have.
+bool renderable(Format f) {
+    return f == Format::A8R8G8B8 || f == Format::X8R8G8B8 || f == Format::G16R16;
 }
 
 uint32_t levelSize(uint32_t size, uint32_t level) {
@@ -216,7 +224,7 @@ Texture GlDevice::createTexture(uint32_t width, uint32_t height, uint32_t levels
     if (width == 0 || height == 0 || !formatInfo(format, info))
         return {};
     const bool renderTarget = (usageFlags & usage::RenderTarget) != 0;
-    if (renderTarget && format != Format::A8R8G8B8 && format != Format::X8R8G8B8)
+    if (renderTarget && !renderable(format))
         return {};
     if (renderTarget && pool != Pool::Default)
         return {};
@@ -259,9 +267,10 @@ Texture GlDevice::createTexture(uint32_t width, uint32_t height, uint32_t levels
 }
 
 Surface GlDevice::createRenderTarget(uint32_t width, uint32_t height, Format format) {
-    if (format != Format::A8R8G8B8 && format != Format::X8R8G8B8)
+    FormatInfo info;
+    if (!renderable(format) || !formatInfo(format, info))
         return {};
-    Surface s = createRenderbuffer(width, height, format, GL_RGBA8, usage::RenderTarget);
+    Surface s = createRenderbuffer(width, height, format, info.internal, usage::RenderTarget);
     if (s)
         s.object()->countInDefaultPool(defaultPool_);
     return s;

@@ -25,6 +25,7 @@ uint32_t formatBlockBytes(Format f) {
         case Format::A8R8G8B8:
         case Format::X8R8G8B8:
         case Format::V16U16:
+        case Format::G16R16:
         case Format::D24S8:
             return 4;
         case Format::A8:

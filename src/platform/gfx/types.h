@@ -17,6 +17,7 @@ enum class Format : uint8_t {
     A8,        // alpha only; colour reads as 0
     V8U8,      // signed du, dv bytes (u first); blue and alpha read as 1
     V16U16,    // signed du, dv 16-bit words
+    G16R16,    // unsigned red, green 16-bit words (red first); blue and alpha read as 1
     DXT1,
     DXT3,
     DXT5,

@@ -108,6 +108,11 @@ TEST_F(GfxDevice, TextureFormatsSampleWithTheirSwizzles) {
          Format::V8U8,
          {0x007F, 0x7F00, 0x8081, 0x4000},
          {0xFFFF00FF, 0xFF00FFFF, 0xFF0000FF, argb(255, 0, 129, 255)}},
+        // Red is the low word.
+        {"G16R16 unsigned with blue and alpha one",
+         Format::G16R16,
+         {0x8000FFFF, 0xFFFF0000, 0x00000000, 0x40004000},
+         {0xFFFF80FF, 0xFF00FFFF, 0xFF0000FF, argb(255, 64, 64, 255)}},
     };
     setStage(0, textureOp::SelectArg1, textureArg::Texture, textureArg::Current,
              textureOp::SelectArg1, textureArg::Texture, textureArg::Current);
@@ -499,6 +504,64 @@ TEST_F(GfxDevice, RenderTargetTextureSamplesTopRowFirstAndTargetIsRestored) {
     EXPECT_TRUE(pixelNear(image, 7, 3, kRed));
     EXPECT_TRUE(pixelNear(image, 7, 4, kGreen));
     EXPECT_TRUE(pixelNear(image, 7, 15, kGreen));
+}
+
+// A G16R16 target keeps what a program writes finer than 8 bits: values
+// 1/2048 away from 0.5 and 0.25 come back 1/2048 away when it is sampled
+// (an 8-bit target would round them to 128/255 and 64/255). The second
+// program spreads that difference over the 8-bit back buffer.
+TEST_F(GfxDevice, TwoChannelTargetKeepsSixteenBits) {
+    constexpr const char* kPrograms = R"(
+technique Write
+    pass P0
+        fragment <<END
+#version 330 core
+layout(location = 0) out vec4 color;
+void main() { color = vec4(0.5 + 1.0 / 2048.0, 0.25 - 1.0 / 2048.0, 0.0, 0.0); }
+END
+technique Spread
+    pass P0
+        samplerstate target MagFilter Point
+        fragment <<END
+#version 330 core
+in vec4 v_tc0;
+uniform sampler2D target;
+layout(location = 0) out vec4 color;
+void main() {
+    vec4 t = texture(target, v_tc0.xy);
+    color = vec4((t.r - 0.5) * 512.0 + 0.5, (0.25 - t.g) * 512.0 + 0.5, t.b, t.a);
+}
+END
+)";
+    std::string error;
+    Effect effect = device_->createEffect(kPrograms, &error);
+    ASSERT_TRUE(effect) << error;
+    Texture target =
+        device_->createTexture(4, 4, 1, usage::RenderTarget, Format::G16R16, Pool::Default);
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(device_->createRenderTarget(4, 4, Format::G16R16));
+    const Surface saved = device_->renderTarget();
+    device_->setRenderTarget(target.surface());
+    ASSERT_EQ(device_->renderTarget(), target.surface());
+    effect.setTechnique("Write");
+    effect.begin();
+    effect.beginPass(0);
+    drawQuad(0, 0, 4, 4, 0xFFFFFFFF);
+    effect.endPass();
+    effect.end();
+    device_->setRenderTarget(saved);
+
+    device_->clear(clearFlags::Target, kBlack, 1, 0);
+    effect.setTexture("target", target);
+    effect.setTechnique("Spread");
+    effect.begin();
+    effect.beginPass(0);
+    drawQuad(0, 0, 4, 4, 0xFFFFFFFF);
+    effect.endPass();
+    effect.end();
+    effect.setTexture("target", {});
+    // (1/2048) * 512 + 0.5 = 0.75 in red and green; blue and alpha read as one.
+    EXPECT_TRUE(pixelNear(readBackBuffer(), 2, 2, argbF(1, 0.75f, 0.75f, 1)));
 }
 
 TEST_F(GfxDevice, SeparateRenderTargetAndDepthSurfaces) {
