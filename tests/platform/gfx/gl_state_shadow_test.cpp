@@ -6,12 +6,10 @@
 namespace lumivane::gfx::test {
 namespace {
 
-constexpr uint32_t kBlack = 0xFF000000;
-
 using GfxStateShadow = GfxGlFixture;
 
 TEST_F(GfxStateShadow, ARepeatedDrawSendsNoStateAndAChangeSendsOnlyItsOwn) {
-    device_->clear(clearFlags::Target, kBlack, 1, 0);
+    device_->clear(clearFlags::Target, 0xFF000000, 1, 0);
     drawQuad(0, 0, 8, 8, 0xFFFF0000);
     const uint64_t first = glStateCallsSent(*device_);
     drawQuad(0, 0, 8, 8, 0xFFFF0000);
@@ -34,7 +32,7 @@ TEST_F(GfxStateShadow, TexturesDeletedOrEditedBetweenDrawsAreStillTheOnesDrawn) 
     setStage(0, textureOp::SelectArg1, textureArg::Texture, textureArg::Diffuse,
              textureOp::SelectArg1, textureArg::Diffuse, textureArg::Diffuse);
     const uint32_t red = 0xFFFF0000, blue = 0xFF000080, green = 0xFF008000, dim = 0xFF004000;
-    device_->clear(clearFlags::Target, kBlack, 1, 0);
+    device_->clear(clearFlags::Target, 0xFF000000, 1, 0);
     {
         Texture first = makeTexture(Format::A8R8G8B8, 1, 1, &red);
         device_->setTexture(0, first);
