@@ -167,8 +167,9 @@ RenderMesh ColoredQuads(gfx::Device& device, const std::vector<Rect>& quads, std
 }
 
 RenderMesh MeshQuads(gfx::Device& device, const std::vector<Rect>& quads) {
-    return QuadMesh<gfx::MeshVertex>(
-        device, quads, [](float x, float y) { return gfx::MeshVertex{x, y, 0, 0, 0, -1, 0, 0}; });
+    return QuadMesh<gfx::MeshVertex>(device, quads, [](float x, float y) {
+        return gfx::MeshVertex{{x, y, 0}, {0, 0, -1}, {0, 0}};
+    });
 }
 
 // Two passes that each add a quarter of the vertex colour (white without one).
@@ -368,8 +369,9 @@ TEST_F(DrawingServicesGl, MeshInstancesCullByTheMirrorFlag) {
          false, once, once},
     };
     const std::vector<gfx::MeshVertex> triangles = {
-        {0, 0, 0, 0, 0, -1, 0, 0},  {0, 10, 0, 0, 0, -1, 0, 1},  {10, 0, 0, 0, 0, -1, 1, 0},
-        {0, 14, 0, 0, 0, -1, 0, 0}, {10, 14, 0, 0, 0, -1, 1, 0}, {0, 24, 0, 0, 0, -1, 0, 1}};
+        {{0, 0, 0}, {0, 0, -1}, {0, 0}},   {{0, 10, 0}, {0, 0, -1}, {0, 1}},
+        {{10, 0, 0}, {0, 0, -1}, {1, 0}},  {{0, 14, 0}, {0, 0, -1}, {0, 0}},
+        {{10, 14, 0}, {0, 0, -1}, {1, 0}}, {{0, 24, 0}, {0, 0, -1}, {0, 1}}};
     const Matrix plain = translation(4, 4, 0);
     const Matrix mirrored = scaling(-1, 1, 1) * translation(50, 4, 0);
     MeshBatch batch;
