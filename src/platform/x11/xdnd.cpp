@@ -39,8 +39,9 @@ LocalFiles LocalFilesOf(const std::string& uriList) {
         char* host = nullptr;
         char* path = g_filename_from_uri(line.c_str(), &host, nullptr);
         // A file URI naming another machine is not a file here.
-        const bool local = path != nullptr && (host == nullptr || std::strcmp(host, "localhost") == 0 ||
-                                               std::strcmp(host, g_get_host_name()) == 0);
+        const bool local =
+            path != nullptr && (host == nullptr || std::strcmp(host, "localhost") == 0 ||
+                                std::strcmp(host, g_get_host_name()) == 0);
         char* canonical = local ? g_filename_to_uri(path, nullptr, nullptr) : nullptr;
         if (canonical != nullptr)
             files.uris.emplace_back(canonical);
@@ -59,15 +60,17 @@ LocalFiles LocalFilesOf(const std::string& uriList) {
 }
 
 XdndTarget::XdndTarget(Display* display, Window window) : display_(display), window_(window) {
-    const char* names[] = {"XdndAware",        "XdndEnter",      "XdndPosition",
-                           "XdndStatus",       "XdndLeave",      "XdndDrop",
-                           "XdndFinished",     "XdndSelection",  "XdndTypeList",
-                           "XdndActionCopy",   "XdndActionMove", "text/uri-list",
-                           "INCR",             "LUMIVANE_DROPPED_URIS"};
-    Atom* slots[] = {&atoms_.aware,      &atoms_.enter,      &atoms_.position, &atoms_.status,
-                     &atoms_.leave,      &atoms_.drop,       &atoms_.finished, &atoms_.selection,
-                     &atoms_.typeList,   &atoms_.actionCopy, &atoms_.actionMove,
-                     &atoms_.uriList,    &atoms_.incr,       &atoms_.property};
+    const char* names[] = {"XdndAware",      "XdndEnter",
+                           "XdndPosition",   "XdndStatus",
+                           "XdndLeave",      "XdndDrop",
+                           "XdndFinished",   "XdndSelection",
+                           "XdndTypeList",   "XdndActionCopy",
+                           "XdndActionMove", "text/uri-list",
+                           "INCR",           "LUMIVANE_DROPPED_URIS"};
+    Atom* slots[] = {&atoms_.aware,    &atoms_.enter,      &atoms_.position,   &atoms_.status,
+                     &atoms_.leave,    &atoms_.drop,       &atoms_.finished,   &atoms_.selection,
+                     &atoms_.typeList, &atoms_.actionCopy, &atoms_.actionMove, &atoms_.uriList,
+                     &atoms_.incr,     &atoms_.property};
     constexpr int kCount = sizeof names / sizeof names[0];
     Atom atoms[kCount];
     XInternAtoms(display_, const_cast<char**>(names), kCount, False, atoms);
@@ -225,8 +228,9 @@ void XdndTarget::Read(const XSelectionEvent& selection) {
         XFree(data);
     if (!whole) {
         XDeleteProperty(display_, window_, atoms_.property);
-        Problem("The files dropped on the desktop could not be read from the program they "
-                "came from (the list of files was too long or not a list). Try fewer files.");
+        Problem(
+            "The files dropped on the desktop could not be read from the program they "
+            "came from (the list of files was too long or not a list). Try fewer files.");
         SendFinished(DropOutcome::Refused);
         Reset();
         return;
@@ -246,38 +250,40 @@ bool XdndTarget::SourceOwnsSelection() const {
 }
 
 void XdndTarget::SendStatus(bool accept, Atom action) {
-    XEvent event{};
+    XEvent event = MessageToSource(atoms_.status);
     XClientMessageEvent& status = event.xclient;
-    status.type = ClientMessage;
-    status.display = display_;
-    status.window = source_;
-    status.message_type = atoms_.status;
-    status.format = 32;
-    status.data.l[0] = static_cast<long>(window_);
     // Bit 1: positions are wanted all over the window (the empty rectangle below).
     status.data.l[1] = (accept ? 1 : 0) | 2;
     status.data.l[4] = accept ? static_cast<long>(action) : static_cast<long>(None);
-    XErrorTrap trap(display_);  // the source may be gone
-    XSendEvent(display_, source_, False, NoEventMask, &event);
-    trap.Failed();
+    SendToSource(event);
 }
 
 void XdndTarget::SendFinished(DropOutcome outcome) {
-    XEvent event{};
+    XEvent event = MessageToSource(atoms_.finished);
     XClientMessageEvent& finished = event.xclient;
-    finished.type = ClientMessage;
-    finished.display = display_;
-    finished.window = source_;
-    finished.message_type = atoms_.finished;
-    finished.format = 32;
-    finished.data.l[0] = static_cast<long>(window_);
     if (version_ >= 5) {
         finished.data.l[1] = outcome != DropOutcome::Refused ? 1 : 0;
         finished.data.l[2] = outcome == DropOutcome::Moved    ? static_cast<long>(atoms_.actionMove)
                              : outcome == DropOutcome::Copied ? static_cast<long>(atoms_.actionCopy)
-                                                               : static_cast<long>(None);
+                                                              : static_cast<long>(None);
     }
-    XErrorTrap trap(display_);
+    SendToSource(event);
+}
+
+XEvent XdndTarget::MessageToSource(Atom type) const {
+    XEvent event{};
+    XClientMessageEvent& message = event.xclient;
+    message.type = ClientMessage;
+    message.display = display_;
+    message.window = source_;
+    message.message_type = type;
+    message.format = 32;
+    message.data.l[0] = static_cast<long>(window_);
+    return event;
+}
+
+void XdndTarget::SendToSource(XEvent& event) {
+    XErrorTrap trap(display_);  // the source may be gone
     XSendEvent(display_, source_, False, NoEventMask, &event);
     trap.Failed();
 }

@@ -59,6 +59,9 @@ class XdndTarget {
     bool OffersUriList(const XClientMessageEvent& message);
     void SendStatus(bool accept, Atom action);
     void SendFinished(DropOutcome outcome);
+    // A client message to the drag's source from the window, and its sending.
+    XEvent MessageToSource(Atom type) const;
+    void SendToSource(XEvent& event);
     void Reset();
     void Problem(const std::string& message) const;
     bool SourceOwnsSelection() const;
