@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/x11/atom_list.h"
 #include "platform/x11/desktop_window_properties.h"
 #include "platform/x11/randr_monitors.h"
 #include "platform/x11/stacking_order.h"
@@ -312,21 +313,7 @@ class WallpaperWindow::Impl {
     }
 
     bool HasDesktopType(Window window) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool desktop = false;
-        if (XGetWindowProperty(display_, window, atoms_.wmType, 0, 16, False, XA_ATOM, &type,
-                               &format, &count, &after, &data) == Success &&
-            data != nullptr) {
-            const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-            for (unsigned long i = 0; i < count && format == 32; ++i)
-                desktop = desktop || atoms[i] == atoms_.wmTypeDesktop;
-        }
-        if (data != nullptr)
-            XFree(data);
-        return desktop;
+        return AtomListHas(display_, window, atoms_.wmType, atoms_.wmTypeDesktop, 16);
     }
 
     // A desktop-type window: the root's child itself, or the client window a

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/x11/atom_list.h"
 #include "platform/x11/x_error_trap.h"
 
 namespace lumivane::x11 {
@@ -154,20 +155,7 @@ bool XdndTarget::OffersUriList(const XClientMessageEvent& message) {
     }
     // More than three types: the full list is on the source window.
     XErrorTrap trap(display_);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool offered = false;
-    if (XGetWindowProperty(display_, source_, atoms_.typeList, 0, 1024, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) == Success &&
-        data != nullptr && format == 32) {
-        const auto* types = reinterpret_cast<const unsigned long*>(data);
-        for (unsigned long i = 0; i < count && !offered; ++i)
-            offered = types[i] == atoms_.uriList;
-    }
-    if (data != nullptr)
-        XFree(data);
+    const bool offered = AtomListHas(display_, source_, atoms_.typeList, atoms_.uriList, 1024);
     return offered && !trap.Failed();
 }
 
