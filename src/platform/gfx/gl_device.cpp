@@ -34,8 +34,6 @@ GlDevice::~GlDevice() {
 bool GlDevice::init() {
     if (!context_.makeCurrent() || epoxy_gl_version() < 33)
         return false;
-    // What earlier users of the context left bound is not known.
-    gl().forget();
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenFramebuffers(1, &drawFbo_);

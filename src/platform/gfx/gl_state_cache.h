@@ -2,8 +2,7 @@
 // The OpenGL state the device last sent, so that a draw sends only what differs from the
 // draw before it (a scene of many small draws would otherwise spend its time re-sending
 // the same blend, depth, texture and sampler state). Every call that changes one of these
-// states goes through here; a value not known yet (at start, or after forget()) is sent
-// whatever it is.
+// states goes through here; a value not known yet is sent whatever it is.
 
 #include <epoxy/gl.h>
 
@@ -170,13 +169,9 @@ class GlStateCache {
     }
     // The draw framebuffer after the context bound its own (resizing, swapping).
     void forgetDrawFramebuffer() { drawFramebuffer_ = {}; }
-    // Everything unknown: the next call of each kind is sent.
-    void forget() { *this = GlStateCache{sent_}; }
 
     // How many state calls have been sent so far.
     uint64_t sent() const { return sent_; }
-
-    GlStateCache() = default;
 
   private:
     // A state's last sent value; unknown until first sent.
@@ -188,8 +183,6 @@ class GlStateCache {
         Value(std::array<uint32_t, N> values) : v(values), known(true) {}
         bool operator==(const Value& o) const { return known && o.known && v == o.v; }
     };
-
-    explicit GlStateCache(uint64_t sent) : sent_(sent) {}
 
     template <int N>
     bool send(Value<N>& known, const std::array<uint32_t, N>& wanted) {
